@@ -1,0 +1,11 @@
+# libveximaging.camera.vexlo.so: every engine module in one shared library.
+get_property(VEX_ALL_MODULES GLOBAL PROPERTY VEX_MODULES)
+if(VEX_ALL_MODULES)
+  set(objs "")
+  foreach(m ${VEX_ALL_MODULES})
+    list(APPEND objs $<TARGET_OBJECTS:${m}>)
+  endforeach()
+  add_library(veximaging SHARED ${objs})
+  set_target_properties(veximaging PROPERTIES OUTPUT_NAME veximaging.camera.vexlo)
+  target_link_libraries(veximaging PUBLIC ${VEX_ALL_MODULES})
+endif()

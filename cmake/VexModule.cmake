@@ -1,0 +1,56 @@
+# vex_module(NAME DIR [DEPS ...]): an object library of every source under DIR.
+# The engine library is assembled from these modules; tests link the ones they need.
+set_property(GLOBAL PROPERTY VEX_MODULES "")
+function(vex_module name dir)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} OBJECT ${srcs})
+  target_compile_options(${name} PRIVATE ${VEX_WARNINGS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/core ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC vexhost pxcore ${M_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VEX_MODULES ${name})
+endfunction()
+
+# vex_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+function(vex_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${VEX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VEXLO_DEVICE_ROOT=${CMAKE_BINARY_DIR}/device")
+endfunction()
+
+# vex_embed_shaders(TARGET DIR): every .vert, .frag and .glsl under DIR becomes the header
+# generated/<path relative to core>.h with the constant k<CamelName><Stage>, e.g.
+# egl/impl/shaders/blur_external.frag -> "egl/impl/shaders/blur_external.frag.h", kBlurExternalFrag.
+function(vex_embed_shaders target dir)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.vert ${dir}/*.frag ${dir}/*.glsl)
+  set(outs "")
+  foreach(f ${files})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/core ${f})
+    get_filename_component(base ${f} NAME_WE)
+    get_filename_component(ext ${f} LAST_EXT)
+    string(SUBSTRING ${ext} 1 -1 ext)
+    string(REPLACE "_" ";" parts "${base};${ext}")
+    set(name "k")
+    foreach(p ${parts})
+      string(SUBSTRING ${p} 0 1 first)
+      string(SUBSTRING ${p} 1 -1 rest)
+      string(TOUPPER ${first} first)
+      string(APPEND name "${first}${rest}")
+    endforeach()
+    set(out ${CMAKE_BINARY_DIR}/generated/${rel}.h)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DIN=${f} -DOUT=${out} -DNAME=${name} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedShader.cmake
+      DEPENDS ${f} ${PROJECT_SOURCE_DIR}/cmake/EmbedShader.cmake VERBATIM)
+    list(APPEND outs ${out})
+  endforeach()
+  if(outs)
+    add_custom_target(${target}_shaders DEPENDS ${outs})
+    add_dependencies(${target} ${target}_shaders)
+  endif()
+endfunction()
