@@ -31,7 +31,7 @@ TEST(Properties, DeviceRootIsPublishedForFixedDevicePaths) {
 TEST(Log, CaptureSeesFormattedLinesWithPriorityAndTag) {
     vexhost::LogCapture capture;
     __android_log_print(ANDROID_LOG_DEBUG, "VEXIMAGING", "value %d of %s", 7, "x");
-    __android_log_print(ANDROID_LOG_ERROR, nullptr, "%s", std::string(3000, 'y').c_str());
+    __android_log_print(ANDROID_LOG_DEBUG, nullptr, "%s", std::string(3000, 'y').c_str());
     auto entries = capture.entries();
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ(ANDROID_LOG_DEBUG, entries[0].priority);
