@@ -15,7 +15,7 @@ TEST(Properties, UnsetKeyGivesDefaultAndSetValueIsReturnedTruncated) {
     property_set("test.key", "sm8150");
     EXPECT_EQ(6, property_get("test.key", value, ""));
     EXPECT_STREQ("sm8150", value);
-    std::string longValue(200, 'x');
+    std::string longValue(PROPERTY_VALUE_MAX + 100, 'x');
     property_set("test.long", longValue.c_str());
     EXPECT_EQ(PROPERTY_VALUE_MAX - 1, property_get("test.long", value, ""));
     property_set("test.key", "");

@@ -8,7 +8,7 @@ extern "C" {
 #endif
 
 #define PROPERTY_KEY_MAX 32
-#define PROPERTY_VALUE_MAX 92
+#define PROPERTY_VALUE_MAX 4096  // longer than on a device, so that folder paths fit
 
 // Copies the value (or default_value when unset) into value; returns its length.
 int property_get(const char* key, char* value, const char* default_value);

@@ -38,9 +38,9 @@ void RefBase::forceIncStrong(const void* id) const {
 
 void RefBase::decStrong(const void* id) const {
     weakref_impl* const refs = mRefs;
-    const int32_t c = refs->mStrong.fetch_sub(1, std::memory_order_release);
+    // acq_rel rather than release plus an acquire fence: the same ordering, and one that TSan can see.
+    const int32_t c = refs->mStrong.fetch_sub(1, std::memory_order_acq_rel);
     if (c == 1) {
-        std::atomic_thread_fence(std::memory_order_acquire);
         const_cast<RefBase*>(this)->onLastStrongRef(id);
         delete this;
     }
@@ -70,9 +70,8 @@ void RefBase::weakref_type::incWeak(const void*) {
 
 void RefBase::weakref_type::decWeak(const void*) {
     weakref_impl* const impl = static_cast<weakref_impl*>(this);
-    const int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_release);
+    const int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_acq_rel);
     if (c != 1) return;
-    std::atomic_thread_fence(std::memory_order_acquire);
     if (impl->mStrong.load(std::memory_order_relaxed) == kInitialStrongValue) {
         // Only ever weakly held: the object dies with its last weak reference.
         delete impl->mBase;

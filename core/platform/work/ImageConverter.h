@@ -1,0 +1,28 @@
+// Converts pictures to the format their listener wants and hands them over, away from the caller's
+// thread. Results: 0, kErrorBadArgument (-2) for a null image, NO_MEMORY (-12) when the copy of the
+// image cannot be made, kErrorWorkQueueDone (-38) once the converter is being destroyed.
+// Thread: any thread may post; posting blocks while two pictures wait behind the one being converted.
+// Destroying the converter drops the waiting pictures (their listeners are never called) and waits for
+// the one being converted, unless it happens on the converter's own thread (from a listener), which
+// never waits for itself.
+#pragma once
+
+#include <utils/RefBase.h>
+#include <utils/StrongPointer.h>
+
+#include "platform/work/OnFrameListener.h"
+
+class PxImage;
+
+class ImageConverter : public virtual android::RefBase {
+  public:
+    /// A converter with one worker thread that may call Java; the thread starts with the first picture.
+    static android::sp<ImageConverter> createAsyncConverter();
+
+    ~ImageConverter() override {}
+    /// Posts a copy of image; the caller keeps its own.
+    virtual int convertAndPost(const PxImage& image, OnFrameListener& listener, long long timestamp) = 0;
+    /// Posts image itself when takeOwnership is true (it then belongs to the converter whatever the
+    /// result), else a copy of it.
+    virtual int convertAndPost(PxImage* image, OnFrameListener& listener, long long timestamp, bool takeOwnership) = 0;
+};
