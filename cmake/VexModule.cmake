@@ -1,5 +1,6 @@
-# vex_module(NAME DIR [DEPS ...]): an object library of every source under DIR.
-# The engine library is assembled from these modules; tests link the ones they need.
+# vex_module(NAME DIR [DEPS ...]): a static library of every source under DIR.
+# The engine library is assembled from these modules; tests link the ones they need (and with them,
+# transitively, the modules those depend on).
 set_property(GLOBAL PROPERTY VEX_MODULES "")
 function(vex_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
@@ -7,7 +8,7 @@ function(vex_module name dir)
   if(NOT srcs)
     return()
   endif()
-  add_library(${name} OBJECT ${srcs})
+  add_library(${name} STATIC ${srcs})
   target_compile_options(${name} PRIVATE ${VEX_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/core ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC vexhost pxcore ${M_DEPS})

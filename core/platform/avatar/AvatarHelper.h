@@ -14,7 +14,7 @@
 
 class AvatarHelper : public virtual android::RefBase {
   public:
-    enum AvatarDataType {
+    enum AvatarDataType : int {
         AVATAR_DATA_TYPE_0 = 0,  // the two kinds of tracking input the avatar component sends
         AVATAR_DATA_TYPE_1 = 1,
     };

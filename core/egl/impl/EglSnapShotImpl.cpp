@@ -1,0 +1,324 @@
+#define LOG_TAG "VEXIMAGING"
+#define ATRACE_TAG ATRACE_TAG_CAMERA
+#include "egl/impl/EglSnapShotImpl.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <GLES2/gl2.h>
+#include <log/log.h>
+#include <utils/Trace.h>
+
+#include "PxImage.h"
+#include "platform/Status.h"
+#include "platform/device/Platform.h"
+
+namespace {
+
+constexpr GLenum kEnable8kTexturesQcom = 0x8FBC;
+constexpr int kDefaultMaxTextureSize = 4096;
+
+std::atomic<int> sMaxTextureSize{0};
+
+// Switches the vendor's 8K-texture state on for the life of the object where the device has it.
+class Scoped8kTextures {
+  public:
+    Scoped8kTextures() : mEnabled(Platform::is_8K_Textures_QCOM()) {
+        if (!mEnabled) return;
+        glEnable(kEnable8kTexturesQcom);
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        ALOGD("EGL: Enable GL_ENABLE_8K_TEXTURES_AND_RENDERING_QCOM, size = %d", size);
+    }
+    ~Scoped8kTextures() {
+        if (!mEnabled) return;
+        glDisable(kEnable8kTexturesQcom);
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        ALOGD("EGL: Disable GL_ENABLE_8K_TEXTURES_AND_RENDERING_QCOM, size = %d", size);
+    }
+
+  private:
+    bool mEnabled;
+};
+
+bool isYuv(uint32_t fourcc) {
+    return fourcc == kPxFourccNV21 || fourcc == kPxFourccNV12 || fourcc == kPxFourccYV12 || fourcc == kPxFourccYUYV ||
+           fourcc == kPxFourccYVYU || fourcc == kPxFourccYUVP || fourcc == kPxFourccGREY;
+}
+
+// The format a graphic buffer of this device can hold for a picture of fourcc.
+uint32_t inputFormatFor(uint32_t fourcc) {
+    if (Platform::isNativeInputFormat(static_cast<int>(fourcc))) return fourcc;
+    uint32_t preferred = static_cast<uint32_t>(Platform::getPreferredInputFormat(isYuv(fourcc)));
+    // Every device takes RGBA, whatever it prefers.
+    if (!Platform::isNativeInputFormat(static_cast<int>(preferred))) preferred = kPxFourccRGBA;
+    return preferred;
+}
+
+}  // namespace
+
+android::sp<EglSnapShot> EglSnapShot::create(void* eglDisplay, int width, int height,
+                                             android::sp<ImageConverter>& converter, EglImage::IMAGE_TYPE outputType) {
+    return new EglSnapShotImpl(eglDisplay, width, height, converter, outputType);
+}
+
+EglSnapShotImpl::EglSnapShotImpl(void* eglDisplay, int width, int height, android::sp<ImageConverter>& converter,
+                                 EglImage::IMAGE_TYPE outputType)
+    : mDisplay(static_cast<EGLDisplay>(eglDisplay)),
+      mWidth(width),
+      mHeight(height),
+      mOutputType(outputType),
+      mConverter(converter) {}
+
+int EglSnapShotImpl::maxTextureSize() {
+    int size = sMaxTextureSize.load();
+    if (size > 0) return size;
+    GLint value = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    size = value < 1 ? kDefaultMaxTextureSize : value;
+    int expected = 0;
+    sMaxTextureSize.compare_exchange_strong(expected, size);
+    return sMaxTextureSize.load();
+}
+
+void EglSnapShotImpl::setMaxTextureSize(int size) {
+    sMaxTextureSize.store(size < 1 ? 0 : size);
+}
+
+bool EglSnapShotImpl::fitSize(int width, int height, int max, int* fittedWidth, int* fittedHeight) {
+    *fittedWidth = width;
+    *fittedHeight = height;
+    if (width <= max && height <= max) return false;
+    const long long w1 = std::min(width, max);
+    // A sliver would round to no rows at all: keep at least one in each direction.
+    const long long h1 =
+        std::max(1LL, std::min({static_cast<long long>(height), static_cast<long long>(max), w1 * height / width}));
+    const long long w2 = std::max(1LL, std::min(w1, h1 * width / height));
+    *fittedWidth = static_cast<int>(w2);
+    *fittedHeight = static_cast<int>(h1);
+    return true;
+}
+
+void EglSnapShotImpl::cropWindow(int width, int height, int max, int* w, int* h, int* x, int* y) {
+    fitSize(width, height, max, w, h);
+    *x = ((width - *w) / 2) & ~1;
+    *y = ((height - *h) / 2) & ~1;
+}
+
+PxImage* EglSnapShotImpl::cropImageSupportedSize(const PxImage* image) {
+    if (image == nullptr) return nullptr;
+    const int max = maxTextureSize();
+    const auto wrapWhole = [image]() {
+        return PxImage_createWrap(image->data, image->width, image->height, image->fourcc, image->size,
+                                  image->chromaOffset);
+    };
+    if (image->data == nullptr || (image->width <= max && image->height <= max)) return wrapWhole();
+
+    int w = 0, h = 0, x = 0, y = 0;
+    cropWindow(image->width, image->height, max, &w, &h, &x, &y);
+    ALOGW("The input image is too big for this framebuffer! %dx%d > %d. Cropping input image!", image->width,
+          image->height, max);
+    PxImage* crop = PxImage_createNew(w, h, image->fourcc);
+    if (crop == nullptr) return wrapWhole();
+    const int status = PxImage_crop(image, crop, x, y);
+    if (status != 0) {
+        ALOGE("Failed to crop the input image (%d). This is quite bad!", status);
+        PxImage_destroy(crop);
+        return wrapWhole();
+    }
+    return crop;
+}
+
+int EglSnapShotImpl::initialize() {
+    Scoped8kTextures mode8k;
+    int width = mWidth, height = mHeight;
+    if (fitSize(mWidth, mHeight, maxTextureSize(), &width, &height)) {
+        ALOGW("EGL: The specified dimensions are above OpenGL's capabilities! Cropping to %dx%d pixels.", width,
+              height);
+    }
+    mWidth = std::max(width, 1);
+    mHeight = std::max(height, 1);
+    if (mOutput != nullptr) mOutput->release();
+    mOutput = EglImage::create(mDisplay, mOutputType, mWidth, mHeight, static_cast<int>(kPxFourccRGBA),
+                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    mOutput->initialize();
+    return kOk;
+}
+
+void EglSnapShotImpl::release() {
+    if (mOutput != nullptr) mOutput->release();
+    mOutput = nullptr;
+    for (android::sp<EglImage>& input : mInputs) {
+        if (input != nullptr) input->release();
+        input = nullptr;
+    }
+}
+
+int EglSnapShotImpl::uploadInput(const PxImage& view, int unit, bool second) {
+    const uint32_t fourcc = inputFormatFor(view.fourcc);
+    if (fourcc != view.fourcc) {
+        const int priority = second ? ANDROID_LOG_ERROR : ANDROID_LOG_DEBUG;
+        __android_log_print(priority, LOG_TAG,
+                            "Input format '%4.4s' is not a native format for EglImage: Conversion required to %4.4s",
+                            reinterpret_cast<const char*>(&view.fourcc), reinterpret_cast<const char*>(&fourcc));
+    }
+    android::sp<EglImage>& input = mInputs[second ? 1 : 0];
+    input = EglImage::create(mDisplay, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, view.width, view.height,
+                             static_cast<int>(fourcc), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    int result;
+    {
+        ATRACE_NAME(second ? "VX-TAKEPICTURE_INIT_PIP" : "VX-TAKEPICTURE_INIT_BASE");
+        result = input->initialize();
+    }
+    if (result == kOk) result = input->bindTexture();
+    if (result == kOk) {
+        ATRACE_NAME(second ? "VX-TAKEPICTURE_SETIMAGE_PIP" : "VX-TAKEPICTURE_SETIMAGE_BASE");
+        result = input->setImageData(view, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return result;
+}
+
+int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const android::sp<EglProgramManager>& manager,
+                                 OnFrameListener& listener) {
+    Scoped8kTextures mode8k;
+    if (mOutput == nullptr) return kErrorIncomplete;
+    if (manager == nullptr) return kErrorBadArgument;
+    const bool dual = manager->getNumberOfCameras() == 2;
+    if (base == nullptr || (dual && pip == nullptr)) return kErrorBadArgument;
+
+    std::unique_lock<std::mutex> lock(mLock);
+    PxImage* baseView = cropImageSupportedSize(base);
+    PxImage* pipView = cropImageSupportedSize(pip);
+    const auto destroyViews = [&]() {
+        PxImage_destroy(baseView);
+        PxImage_destroy(pipView);
+        baseView = nullptr;
+        pipView = nullptr;
+    };
+    const auto fail = [&](int code) {
+        ALOGE("takePicture failed with dual picture: %d", code);
+        release();
+        destroyViews();
+        return code;
+    };
+    if (baseView == nullptr || (dual && pipView == nullptr)) return fail(kErrorNoResources);
+
+    int result = kOk;
+    if (baseView->data != nullptr) {
+        result = uploadInput(*baseView, EglProgramManager::TEXTURE_UNIT_CAMERA, false);
+        if (result != kOk) return fail(result);
+    } else {
+        ALOGD("Using preview data for the 1st camera");
+    }
+    if (dual) {
+        if (pipView->data != nullptr) {
+            result = uploadInput(*pipView, EglProgramManager::TEXTURE_UNIT_CAMERA2, true);
+            if (result != kOk) return fail(result);
+        } else {
+            ALOGD("Using preview data for the 2nd camera");
+        }
+    }
+    result = mOutput->bindFrameBuffer();
+    if (result != kOk) return fail(result);
+
+    {
+        ATRACE_NAME("VX-TAKEPICTURE_DRAW");
+        const PxImage* sizeFrom = baseView;
+        if (!dual) {
+            manager->setCameraGeometry(baseView->width, baseView->height, 0, 0);
+        } else {
+            manager->setCameraGeometry(baseView->width, baseView->height, pipView->width, pipView->height);
+            if (baseView->data == nullptr && pipView->data != nullptr) sizeFrom = pipView;
+        }
+        manager->setPreviewGeometry(sizeFrom->width, sizeFrom->height, EglProgramManager::DRAW_TYPE_PICTURE);
+        mOutput->flushCache();
+        manager->onDrawFrame();
+        ALOGD("EGL: Synchronously waiting for rendering...");
+        glFinish();
+        uint32_t pixel = 0;
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    }
+    mOutput->unbindFrameBuffer();
+    for (const android::sp<EglImage>& input : mInputs) {
+        if (input != nullptr) input->unbindTexture();
+    }
+    lock.unlock();
+
+    result = readAndPost(listener, kCaptureTimestamp);
+    if (result != kOk) ALOGE("EGL: takePicture failed in readAndPost(): %d", result);
+
+    lock.lock();
+    destroyViews();
+    return result;
+}
+
+int EglSnapShotImpl::snapShot(android::sp<EglProgramManager>& manager, OnFrameListener& listener) {
+    if (mOutput == nullptr) return kErrorIncomplete;
+    if (manager == nullptr) return kErrorBadArgument;
+    int result = mOutput->bindFrameBuffer();
+    if (result != kOk) {
+        ALOGE("EGL: Can not bind FBO. Failed to take a picture.");
+        return result;
+    }
+    {
+        ATRACE_NAME("VX-SNAPSHOT_DRAW");
+        mOutput->flushCache();
+        manager->onDrawFrame();
+        glFinish();
+        uint32_t pixel = 0;
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    }
+    mOutput->unbindFrameBuffer();
+    ALOGD("EGL: Synchronously waiting for rendering...");
+    glFinish();
+    result = readAndPost(listener, kCaptureTimestamp);
+    if (result != kOk) ALOGW("EGL: snapShot failed in readAndPost(): %d", result);
+    return result;
+}
+
+int EglSnapShotImpl::readAndPost(OnFrameListener& listener, long long timestamp) {
+    int result = kOk;
+    PxImage* image = nullptr;
+    {
+        ATRACE_NAME("VX-TAKEPICTURE_GETIMAGE");
+        image = mOutput != nullptr ? mOutput->getImageData() : nullptr;
+    }
+    if (image == nullptr) {
+        ALOGE("EGL: Can't access this FBO's pixels");
+        result = kErrorGL;
+    } else if (image->external != 0) {
+        // A view into the graphic buffer, which release() is about to free: copy it first.
+        PxImage* copy = PxImage_createNew(mWidth, mHeight, kPxFourccRGBA);
+        if (copy == nullptr) {
+            ALOGE("EGL: Image allocation failed: %dx%d %4.4s", mWidth, mHeight, "RGBA");
+            PxImage_destroy(image);
+            image = nullptr;
+            result = kErrorGL;
+        } else {
+            ATRACE_NAME("VX-TAKEPICTURE_CONVERT");
+            const int status = PxImage_convert(image, copy);
+            PxImage_destroy(image);
+            image = copy;
+            if (status != 0) {
+                ALOGE("EGL: Image copy failed (%d): %dx%d", status, mWidth, mHeight);
+                PxImage_destroy(image);
+                image = nullptr;
+                result = kErrorGL;
+            }
+        }
+    }
+    if (image != nullptr) {
+        ATRACE_NAME("VX-TAKEPICTURE_CONVERTANDPOST");
+        if (mConverter == nullptr || mConverter->convertAndPost(image, listener, timestamp, true) != 0) {
+            if (mConverter == nullptr) PxImage_destroy(image);
+            ALOGE("EGL: Image conversion failed");
+            result = kErrorGL;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mLock);
+    release();
+    return result;
+}

@@ -1,0 +1,1 @@
+attribute highp vec4 a_position; attribute highp vec2 a_texcoord; varying highp vec2 v_texcoord; void main() { gl_Position = a_position; v_texcoord = a_texcoord; }

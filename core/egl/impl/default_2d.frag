@@ -1,0 +1,1 @@
+precision mediump float; uniform lowp sampler2D texSampler; varying highp vec2 v_texcoord; void main() { gl_FragColor.rgb = texture2D(texSampler, v_texcoord).rgb; gl_FragColor.a = 1.0; }

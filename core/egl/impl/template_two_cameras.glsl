@@ -1,0 +1,2 @@
+#extension GL_OES_EGL_image_external : require
+precision mediump float; uniform lowp samplerExternalOES texSampler; uniform lowp samplerExternalOES texSampler2; varying highp vec2 v_texcoord; %s void main() { gl_FragColor = doEffect2(); }

@@ -1,0 +1,54 @@
+#include "filter/VexFilterFactory.h"
+
+#include <iterator>
+
+#include "filter/FilterIds.h"
+#include "filter/classical/ClassicalIds.h"
+#include "filter/classical/NoEffect.h"
+#include "filter/classical/PlainEffects.h"
+#include "filter/classical/TextureEffects.h"
+#include "filter/classical/UniformEffects.h"
+
+namespace {
+
+struct FactoryRow {
+    int firstId;
+    int lastId;
+    VexFilter* (*make)(int id, void* arg);
+};
+
+// One row per class; ids from firstId to lastId make it. Every other id makes nothing.
+constexpr FactoryRow kFactoryTable[] = {
+    {kFilterNoEffect, kFilterNoEffect, [](int, void*) -> VexFilter* { return new NoEffect(); }},
+    {kFilterSepia, kFilterSepia, [](int, void*) -> VexFilter* { return new Sepia(); }},
+    {kFilterGrayscale, kFilterGrayscale, [](int, void*) -> VexFilter* { return new Grayscale(); }},
+    {kFilterNegative, kFilterNegative, [](int, void*) -> VexFilter* { return new Negative(); }},
+    {kFilterVerticalFlip, kFilterVerticalFlip, [](int, void*) -> VexFilter* { return new VerticalFlip(); }},
+    {kFilterHorizontalFlip, kFilterHorizontalFlip, [](int, void*) -> VexFilter* { return new HorizontalFlip(); }},
+    {kFilterVintage, kFilterVintage, [](int, void*) -> VexFilter* { return new Vintage(); }},
+    {kFilterFadedColor, kFilterFadedColor, [](int, void*) -> VexFilter* { return new FadedColor(); }},
+    {kFilterComic, kFilterComic, [](int, void*) -> VexFilter* { return new Comic(); }},
+    {kFilterPastelSketch, kFilterPastelSketch, [](int, void*) -> VexFilter* { return new PastelSketch(); }},
+    {kFilterGothicNoir, kFilterGothicNoir, [](int, void*) -> VexFilter* { return new GothicNoir(); }},
+    {kFilterSandStone, kFilterSandStone, [](int, void*) -> VexFilter* { return new SandStone(); }},
+    {kFilterRainbow, kFilterRainbow, [](int, void*) -> VexFilter* { return new Rainbow(); }},
+    {kFilterInstagramNashville, kFilterInstagramNashville,
+     [](int, void*) -> VexFilter* { return new InstagramNashville(); }},
+    {kFilterFisheyeSingle, kFilterFisheyeSingle, [](int, void*) -> VexFilter* { return new FisheyeSingle(); }},
+    {kFilterVignette, kFilterVignette, [](int, void*) -> VexFilter* { return new Vignette(); }},
+    {kFilterBW, kFilterBW, [](int, void*) -> VexFilter* { return new BW(); }},
+    {kFilterEmbossed, kFilterEmbossed, [](int, void*) -> VexFilter* { return new Embossed(); }},
+    {kFilterPosterize, kFilterPosterize, [](int, void*) -> VexFilter* { return new Posterize(); }},
+    {kFilterThermalVision, kFilterThermalVision, [](int, void*) -> VexFilter* { return new ThermalVision(); }},
+    {kFilterRipple, kFilterRipple, [](int, void*) -> VexFilter* { return new Ripple(); }},
+    {kFilterMosaic, kFilterMosaic, [](int, void*) -> VexFilter* { return new Mosaic(); }},
+};
+
+}  // namespace
+
+VexFilter* VexFilterFactory::create(int filterType, void* arg) {
+    for (const FactoryRow& row : kFactoryTable) {
+        if (filterType >= row.firstId && filterType <= row.lastId) return row.make(filterType, arg);
+    }
+    return nullptr;
+}

@@ -1,0 +1,1 @@
+vec4 doEffect() { return texture2D(texSampler, v_texcoord); }

@@ -1,0 +1,174 @@
+// The live effect processor: camera frames from a SurfaceTexture's queue are drawn through the current
+// effect into the preview window (and a recording surface) on its render thread, and still captures
+// reach the result listener on the converter's thread.
+// Thread: configuration from callers' threads; the render thread and the converter's thread are its
+// own. Calling order: create, setListener, setPreviewSource, setPreviewTarget, setCameraMode, an effect,
+// startRenderThread, then the rest, finally release and deletion (deletion releases a running one).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include <gui/GLConsumer.h>
+#include <gui/IGraphicBufferProducer.h>
+#include <system/window.h>
+#include <utils/StrongPointer.h>
+
+#include "egl/EglEnvironment.h"
+#include "egl/EglProgramManager.h"
+#include "egl/EglSurface.h"
+#include "filter/catalog/VexBuiltInFilterCatalog.h"
+#include "platform/window/SurfaceWrapper.h"
+#include "platform/work/ImageConverter.h"
+#include "platform/work/OnFrameListener.h"
+#include "processor/VexImagingProcessor.h"
+#include "processor/loop/CapturePath.h"
+#include "processor/loop/EffectSelector.h"
+#include "processor/loop/PackageUsers.h"
+#include "processor/loop/Recorder.h"
+#include "processor/loop/RenderLoop.h"
+
+class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
+  public:
+    /// Results besides 0.
+    enum Status : int {
+        kBadSpecification = -2,  // no specification, or an asset manager that cannot be converted
+        kNoSource = -3,          // the SurfaceTexture gives no consumer or producer
+        kUnsupported = -6,
+        kStopped = -7,  // a picture while stopped or without a listener
+    };
+
+    static VexImagingProcessor* create();
+
+    VexEffectProcessor();
+
+    int setListener(VexImagingProcessorListener* listener) override;
+    ~VexEffectProcessor() override;
+    int initialize() override;
+    int release() override;
+    int setEffect(int filterId) override;
+    int setEffect(const char* name) override;
+    int setEffect(const char* spec, JNIEnv* env, jobject assetManager) override;
+    int setEffectParameter(const char* text) override;
+    int setEffectParameter(int type, unsigned char* data, unsigned int size) override;
+    int setEffectParameter(int type, unsigned char* pixels, int width, int height) override;
+    int setEffectParameter(int type, unsigned char* frame, long capacity, unsigned char* meta,
+                           unsigned int metaLength) override;
+    int setProcessorParameter(const char* text) override;
+    int startRenderThread() override;
+    void stopPreview() override;
+    int setPreviewSource(JNIEnv* env, jobject surfaceTexture) override;
+    int setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) override;
+    int setRecordingSurface(JNIEnv* env, jobject surface) override;
+    void startSnapshot() override;
+    void startSnapCapture() override;
+    void startImageCapture(JNIEnv* env, jobject directBuffer, int size) override;
+    void startBufferCapture(JNIEnv* env, jbyteArray jpeg) override;
+    void setSaveAsFlipped(bool flipped) override;
+    void setCameraMode(int mode) override;
+
+    /// A result finished with the latest request's mode and argument (the captures themselves finish
+    /// with the request that made their pixels). Converter thread.
+    void onFrameProcessed(const PxImage& image, long long timestamp) override;
+    void onProcessingError(int code, const char* message) override;
+    int requiredFormat() const override;
+
+    /// The camera input: frames queued to producer are latched through consumer. Taken up by the render
+    /// thread at its next pass when it runs. 0.
+    int setPreviewSource(const android::sp<android::GLConsumer>& consumer,
+                         const android::sp<android::IGraphicBufferProducer>& producer);
+    /// The preview window (null clears it; the render thread then idles). 0.
+    int setPreviewTarget(const android::sp<ANativeWindow>& window);
+    /// A recording surface's producer starts or replaces the recording; null stops it. -7 without a
+    /// preview window.
+    int setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer);
+    /// A JPEG of size bytes for a picture capture; fromDirectBuffer is the listener's argument.
+    void startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer);
+
+    void setCameraSize(int width, int height);
+    void setPreviewSize(int width, int height);
+    int getCameraMode();
+    int setCameraSource();
+    int flushCameraSource();
+    /// After the unpaced first passes and while not recording: ends the current pacing wait.
+    void requestRender();
+    void previewRequestRender();
+    /// pending := mode for modes 2 and 3 (a picture needs applyToPicture).
+    void onTakePicture(CaptureMode mode);
+    /// Makes picture (owned from here) the pending picture capture; -7 when stopped or without listener.
+    int applyToPicture(PxImage* picture);
+
+  private:
+    class Hooks;
+    class Finisher;
+    friend class Hooks;
+    friend class Finisher;
+
+    void releaseCommon();
+    bool isStopped();
+    void deliver(int type, unsigned char* data, unsigned int size, int arg);
+    void finish(CaptureOrder& order, const PxImage& image);
+    int requestPicture(std::unique_ptr<CaptureOrder> order);
+    void setupPreviewGeometry();
+    int previewArg();
+
+    // Render-thread steps.
+    void initializeEGLEnv();
+    void attachCameraInput();
+    bool initializeGL();
+    bool takeUpChanges();
+    RenderClient::LatchResult latchCamera(bool first);
+    void updateCameraTransform();
+    void onDrawFrame();
+    RenderClient::SwapResult swapPreview();
+    void onDrawFrameTakePicture();
+    void onDrawFrameRecording(int64_t nowNs);
+    void releaseFromGL();
+
+    std::mutex mLock;  // guards the members up to mProgram
+    int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
+    int mPreviewSurfaceType = 0;
+    int mCameraWidth = 0;
+    int mCameraHeight = 0;
+    int mPreviewWidth = 0;
+    int mPreviewHeight = 0;
+    android::sp<ANativeWindow> mPreviewWindow;
+    bool mWindowChanged = false;
+    android::sp<SurfaceWrapper> mCameraInput;
+    bool mInputChanged = false;
+    android::sp<SurfaceWrapper> mBoundInput;  // written by the render thread under the lock
+    android::sp<ImageConverter> mConverter;
+    android::sp<EglProgramManager> mProgram;  // written by the render thread under the lock
+    int mLastCaptureMode = CAPTURE_MODE_NONE;
+    int mLastCaptureArg = 0;
+
+    std::atomic<bool> mPreviewStopped{false};
+    std::atomic<bool> mSaveAsFlipped{false};
+
+    std::recursive_mutex mListenerLock;  // held while a result is delivered
+    VexImagingProcessorListener* mListener = nullptr;
+
+    std::mutex mThreadLock;
+    android::sp<RenderLoop> mRenderThread;
+
+    // Render thread only.
+    android::sp<EglEnvironment> mEnvironment;
+    android::sp<EglSurface> mPreviewSurface;
+    android::sp<ANativeWindow> mSurfaceWindow;
+    int mLastTransform = 0;
+
+    android::sp<VexBuiltInFilterCatalog> mCatalog;
+    PackageUsers mPackageUsers;
+    EffectSelector mSelector;
+    CapturePath mCaptures;
+    Recorder mRecorder;
+    Recorder::Clip mClip;  // caller's thread
+    std::unique_ptr<Hooks> mHooks;
+    std::unique_ptr<Finisher> mFinisher;
+};
+
+extern "C" {
+__attribute__((visibility("default"))) VexImagingProcessor* VexEffectProcessor_Create();
+__attribute__((visibility("default"))) void VexEffectProcessor_Destroy(VexImagingProcessor* processor);
+__attribute__((visibility("default"))) int VexEffectProcessor_GetVersion();
+}

@@ -1,0 +1,336 @@
+#define LOG_TAG "VEXIMAGING"
+#include "processor/loop/CapturePath.h"
+
+#include <GLES2/gl2.h>
+#include <libexif/exif-loader.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <log/log.h>
+
+#include "platform/Status.h"
+
+namespace {
+
+constexpr int kModePicture = 1;
+constexpr int kModeSnapshot = 2;
+constexpr int kModeSnapCapture = 3;
+constexpr int kNoMemory = -12;
+constexpr int kNoMemoryReported = -5;
+
+struct JpegDataDeleter {
+    void operator()(JPEGData* data) const { jpeg_data_unref(data); }
+};
+using JpegDataPtr = std::unique_ptr<JPEGData, JpegDataDeleter>;
+
+void drainErrors() {
+    while (eglGetError() != EGL_SUCCESS) {
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+}  // namespace
+
+/// One capture on its way through the converter: the listener the converter calls, owning its order.
+/// Converter thread (calls), render thread (made), any thread (destroyed once done or unreachable).
+class CapturePath::Job : public OnFrameListener {
+  public:
+    Job(CapturePath& path, std::unique_ptr<CaptureOrder> order, CaptureFinisher& finisher)
+        : mPath(path), mOrder(std::move(order)), mFinisher(finisher) {}
+
+    void onFrameProcessed(const PxImage& image, long long) override {
+        mFinisher.finishCapture(*mOrder, image);
+        markDone();
+    }
+    int requiredFormat() const override { return static_cast<int>(kPxFourccRGBA); }
+    void onProcessingError(int, const char*) override { markDone(); }
+    bool done() const { return mDone; }
+    CaptureOrder& order() { return *mOrder; }
+
+  private:
+    void markDone() {
+        std::lock_guard<std::mutex> lock(mPath.mLock);
+        mDone = true;
+    }
+
+    CapturePath& mPath;
+    std::unique_ptr<CaptureOrder> mOrder;
+    CaptureFinisher& mFinisher;
+    bool mDone = false;  // guarded by the path's lock
+};
+
+CapturePath::CapturePath(const Policy& policy) : mPolicy(policy) {}
+
+CapturePath::~CapturePath() = default;
+
+void CapturePath::requestPreview(int mode, int arg) {
+    ALOGD("%s : %d", "onTakePicture", mode);
+    std::unique_ptr<CaptureOrder> order(new CaptureOrder());
+    order->mode = mode;
+    order->arg = arg;
+    std::lock_guard<std::mutex> lock(mLock);
+    mPending = std::move(order);
+}
+
+int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg, std::unique_ptr<CaptureOrder>* out) {
+    if (jpeg == nullptr || size <= 0 || size > std::numeric_limits<int32_t>::max()) {
+        ALOGE("Failed to decode the jpeg image! Returned %d", kBadInput);
+        return kBadInput;
+    }
+    const unsigned int byteCount = static_cast<unsigned int>(size);
+    std::unique_ptr<CaptureOrder> order(new CaptureOrder());
+    order->mode = kModePicture;
+    order->arg = arg;
+
+    ExifLoader* loader = exif_loader_new();
+    if (loader != nullptr) {
+        exif_loader_write(loader, const_cast<unsigned char*>(jpeg), byteCount);
+        order->exif.reset(exif_loader_get_data(loader));
+        exif_loader_unref(loader);
+    }
+    if (order->exif != nullptr) {
+        exif_data_set_byte_order(order->exif.get(), EXIF_BYTE_ORDER_INTEL);
+        exif_data_remove_thumbnail(order->exif.get());
+    }
+
+    JpegDataPtr segments(jpeg_data_new());
+    if (segments != nullptr && jpeg_data_load_data(segments.get(), jpeg, byteCount) == JPEG_DATA_OK) {
+        for (size_t i = 0; i < mPolicy.keptSegmentCount; ++i) {
+            SegmentCopy copy;
+            if (getJpegAppData(segments.get(), mPolicy.keptSegments[i], &copy)) {
+                order->segments.push_back(std::move(copy));
+            }
+        }
+    }
+
+    order->picture.reset(new PxImage(kPxFourccNV21));
+    const int result = PxImage_decodeFromJpeg(order->picture.get(), jpeg, static_cast<int32_t>(byteCount));
+    if (result < 0) {
+        ALOGE("Failed to decode the jpeg image! Returned %d", result);
+        return result;
+    }
+    *out = std::move(order);
+    return kOk;
+}
+
+void CapturePath::requestPicture(std::unique_ptr<CaptureOrder> order) {
+    ALOGD("%s : %d", "onTakePicture", kModePicture);
+    std::lock_guard<std::mutex> lock(mLock);
+    mPending = std::move(order);
+}
+
+bool CapturePath::hasPending() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mPending != nullptr;
+}
+
+int CapturePath::serve(const CaptureTarget& target, bool hasListener, CaptureFinisher& finisher) {
+    std::unique_ptr<CaptureOrder> order;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        pruneLocked();
+        if (mPending == nullptr) return kOk;
+        if (!hasListener) {
+            ALOGE("In %s, no picture listener was set. Aborting.", "onDrawFrame_TakePicture");
+            return kOk;
+        }
+        order = std::move(mPending);
+    }
+    if (order->mode == kModePicture) return servePicture(std::move(order), target, finisher);
+    return servePreview(std::move(order), target, finisher);
+}
+
+int CapturePath::servePreview(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
+                              CaptureFinisher& finisher) {
+    ALOGD("EGL: Taking a snapshot of the rendered effect");
+    if (mSnapshot != nullptr) mSnapshot->release();
+    android::sp<ImageConverter> converter = target.converter;
+    mSnapshot =
+        EglSnapShot::create(target.display, target.previewWidth, target.previewHeight, converter, mPolicy.targetType);
+    const int made = mSnapshot->initialize();
+    if (made != kOk) {
+        ALOGE("EGL: Could not create snapshot FBO: %d", made);
+        mSnapshot->release();
+        mSnapshot.clear();
+        return kErrorGL;
+    }
+    const int mode = order->mode;
+    if (mode == kModeSnapCapture) {
+        order->resultWidth = target.previewWidth;
+        order->resultHeight = target.previewHeight;
+    } else {
+        order->resultWidth = target.snapshotResultWidth;
+        order->resultHeight = target.snapshotResultHeight;
+    }
+    android::sp<EglProgramManager> program = target.program;
+    if (program != nullptr) {
+        program->setCameraGeometry(target.previewWidth, target.previewHeight, 0, 0);
+        program->setPreviewGeometry(
+            target.previewWidth, target.previewHeight,
+            mode == kModeSnapshot ? EglProgramManager::DRAW_TYPE_SNAPSHOT : EglProgramManager::DRAW_TYPE_SNAP_CAPTURE);
+        const bool mirrored = mode == kModeSnapCapture && program->getSaveAsFlipped();
+        program->setCameraGeometryType(
+            mirrored ? EglProgramManager::GEOMETRY_TYPE_MIRROR : EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
+        program->setCameraGeometryType(
+            mirrored ? EglProgramManager::GEOMETRY_TYPE_NORMAL : EglProgramManager::GEOMETRY_TYPE_MIRROR, 1);
+    }
+    Job* job = addJob(std::move(order), finisher);
+    const int result = mSnapshot->snapShot(program, *job);
+    if (result != kOk) {
+        ALOGE("EGL: Asynchronous picture failed: %d", result);
+        dropJob(job);
+    }
+    if (target.restorePreviewGeometry) target.restorePreviewGeometry();
+    return result;
+}
+
+int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
+                              CaptureFinisher& finisher) {
+    ALOGD("EGL: Taking a picture");
+    PxImagePtr picture = std::move(order->picture);
+    drainErrors();
+    if (mPictureSnapshot != nullptr) mPictureSnapshot->release();
+    mPictureSnapshot.clear();
+    android::sp<ImageConverter> converter = target.converter;
+    mPictureSnapshot =
+        EglSnapShot::create(target.display, picture->width, picture->height, converter, mPolicy.targetType);
+    int result = mPictureSnapshot->initialize();
+    if (result != kOk) {
+        ALOGE("Failed to create a picture grabber for the image %dx%d '%4.4s'", picture->width, picture->height,
+              reinterpret_cast<const char*>(&picture->fourcc));
+        mPictureSnapshot->release();
+        mPictureSnapshot.clear();
+        if (result == kNoMemory) result = kNoMemoryReported;
+        ALOGE("Could not setup a new GL environnment for a picture of size %dx%d '%4.4s'", picture->width,
+              picture->height, reinterpret_cast<const char*>(&picture->fourcc));
+    } else {
+        android::sp<EglProgramManager> program = target.program;
+        if (program != nullptr) {
+            program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
+            program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_MIRROR, 1);
+            program->setCameraGeometry(picture->width, picture->height, 0, 0);
+            program->setPreviewGeometry(picture->width, picture->height, EglProgramManager::DRAW_TYPE_PICTURE);
+        }
+        ALOGD("Picture program was successfully loaded!");
+        ALOGD("int %s::onDrawFrame_TakePicture()", mPolicy.processorName);
+        // An odd-sized picture keeps its size.
+        order->resultWidth = picture->width;
+        order->resultHeight = picture->height;
+        Job* job = addJob(std::move(order), finisher);
+        result = mPictureSnapshot->takePicture(picture.get(), nullptr, program, *job);
+        if (result != kOk) {
+            ALOGE("Failed to pass a picture to OpenGL: %d", result);
+            dropJob(job);
+        }
+    }
+    picture.reset();
+    if (target.restorePreviewGeometry) target.restorePreviewGeometry();
+    if (target.flushCamera) target.flushCamera();
+    return result;
+}
+
+CapturePath::Job* CapturePath::addJob(std::unique_ptr<CaptureOrder> order, CaptureFinisher& finisher) {
+    std::unique_ptr<Job> job(new Job(*this, std::move(order), finisher));
+    Job* raw = job.get();
+    std::lock_guard<std::mutex> lock(mLock);
+    mJobs.push_back(std::move(job));
+    return raw;
+}
+
+void CapturePath::dropJob(Job* job) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mJobs.remove_if([job](const std::unique_ptr<Job>& j) { return j.get() == job; });
+}
+
+void CapturePath::pruneLocked() {
+    mJobs.remove_if([](const std::unique_ptr<Job>& j) { return j->done(); });
+}
+
+void CapturePath::releaseGL() {
+    if (mPictureSnapshot != nullptr) mPictureSnapshot->release();
+    mPictureSnapshot.clear();
+    if (mSnapshot != nullptr) mSnapshot->release();
+    mSnapshot.clear();
+}
+
+void CapturePath::clear() {
+    std::lock_guard<std::mutex> lock(mLock);
+    mPending.reset();
+    pruneLocked();
+}
+
+bool CapturePath::getJpegAppData(JPEGData* data, JPEGMarker marker, SegmentCopy* out) {
+    JPEGSection* section = jpeg_data_get_section(data, marker);
+    if (section == nullptr) return false;
+    out->marker = marker;
+    const JPEGContentGeneric& content = section->content.generic;
+    out->bytes.assign(content.data, content.data + (content.data != nullptr ? content.size : 0));
+    return true;
+}
+
+void CapturePath::setJpegAppData(JPEGData* data, JPEGMarker marker, const SegmentCopy& content) {
+    if (data == nullptr) return;
+    unsigned int target = data->count;
+    for (unsigned int i = 0; i < data->count; ++i) {
+        if (data->sections[i].marker == marker) {
+            free(data->sections[i].content.generic.data);
+            data->sections[i].content.generic.data = nullptr;
+            data->sections[i].content.generic.size = 0;
+            target = i;
+            break;
+        }
+    }
+    if (target == data->count) {
+        if (jpeg_data_append_section(data) != JPEG_DATA_OK) return;
+        const unsigned int count = data->count;
+        if (count < 2) {
+            ALOGE("ERROR : count of jpeg data is invalid.");
+            return;
+        }
+        target = count;
+        for (unsigned int i = 0; i + 1 < count; ++i) {
+            if (data->sections[i].marker == JPEG_MARKER_APP1) {
+                target = i + 1;
+                break;
+            }
+        }
+        if (target == count) {
+            ALOGE("No App1 exit. fallback to EOI");
+            target = count - 2;
+        }
+        // The sections from the target on move up one place, over the appended one.
+        for (unsigned int i = count - 1; i > target; --i) data->sections[i] = data->sections[i - 1];
+    }
+    JPEGSection& section = data->sections[target];
+    section.marker = marker;
+    section.content.generic.size = 0;
+    section.content.generic.data = nullptr;
+    void* block = malloc(content.bytes.empty() ? 1 : content.bytes.size());
+    if (block == nullptr) {
+        ALOGE("ERROR : content.generic.data is not allocated memory.");
+        return;
+    }
+    if (!content.bytes.empty()) memcpy(block, content.bytes.data(), content.bytes.size());
+    section.content.generic.data = static_cast<unsigned char*>(block);
+    section.content.generic.size = static_cast<unsigned int>(content.bytes.size());
+}
+
+bool CapturePath::addJpegMetadata(const PxImage& jpeg, CaptureOrder& order, std::vector<unsigned char>* out) {
+    JpegDataPtr segments(jpeg_data_new());
+    if (segments == nullptr) return false;
+    if (jpeg_data_load_data(segments.get(), jpeg.data, static_cast<unsigned int>(jpeg.size)) != JPEG_DATA_OK) {
+        return false;
+    }
+    jpeg_data_set_exif_data(segments.get(), order.exif.get());
+    for (const SegmentCopy& copy : order.segments) setJpegAppData(segments.get(), copy.marker, copy);
+    unsigned char* saved = nullptr;
+    unsigned int savedSize = 0;
+    jpeg_data_save_data(segments.get(), &saved, &savedSize);
+    const bool ok = saved != nullptr && savedSize > 0;
+    if (ok) out->assign(saved, saved + savedSize);
+    free(saved);
+    return ok;
+}

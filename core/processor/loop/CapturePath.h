@@ -1,0 +1,132 @@
+// Still captures of the streaming processors: a request is made on a caller's thread, served by the
+// render thread (drawn into an off-screen target, read back, queued to the image converter) and
+// finished on the converter's thread. Every request travels as one CaptureOrder that carries what its
+// result is finished with (mode, argument, EXIF block, application segments, result size), so a later
+// request never changes an earlier result. The latest unserved request wins; a request made while
+// another is being served waits for the next pass.
+// Thread: requests on any thread; serve on the render thread; finishing on the converter's thread.
+#pragma once
+#include <EGL/egl.h>
+#include <libexif/exif-data.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <utils/StrongPointer.h>
+
+#include "JpegSegments.h"
+#include "PxImage.h"
+#include "egl/EglImage.h"
+#include "egl/EglProgramManager.h"
+#include "egl/EglSnapShot.h"
+#include "platform/work/ImageConverter.h"
+#include "platform/work/OnFrameListener.h"
+
+struct PxImageDeleter {
+    void operator()(PxImage* image) const { PxImage_destroy(image); }
+};
+using PxImagePtr = std::unique_ptr<PxImage, PxImageDeleter>;
+
+struct ExifDeleter {
+    void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+using ExifPtr = std::unique_ptr<ExifData, ExifDeleter>;
+
+/// A copy of one JPEG application segment's content bytes.
+struct SegmentCopy {
+    JPEGMarker marker = 0;
+    std::vector<unsigned char> bytes;
+};
+
+/// One capture request and everything its result is finished with.
+struct CaptureOrder {
+    int mode = 0;                       // VexImagingProcessor::CaptureMode
+    int arg = 0;                        // the listener's argument
+    PxImagePtr picture;                 // mode 1: the decoded JPEG
+    ExifPtr exif;                       // mode 1: the supplied EXIF block (little-endian, no thumbnail)
+    std::vector<SegmentCopy> segments;  // mode 1: supplied application segments, in marker-table order
+    int resultWidth = 0;                // set when served: the size the result is delivered at
+    int resultHeight = 0;
+};
+
+/// Turns read-back pixels into the processor's result. Converter thread.
+class CaptureFinisher {
+  public:
+    virtual ~CaptureFinisher() {}
+    virtual void finishCapture(CaptureOrder& order, const PxImage& image) = 0;
+};
+
+/// What the render thread gives a capture to draw with.
+struct CaptureTarget {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    android::sp<EglProgramManager> program;
+    android::sp<ImageConverter> converter;
+    int previewWidth = 0;
+    int previewHeight = 0;
+    int snapshotResultWidth = 0;  // mode 2 results (the camera input's size)
+    int snapshotResultHeight = 0;
+    std::function<void()> restorePreviewGeometry;
+    std::function<void()> flushCamera;
+};
+
+class CapturePath {
+  public:
+    /// The per-processor numbers and texts.
+    struct Policy {
+        const char* processorName;
+        const JPEGMarker* keptSegments;  // application segments copied from a supplied JPEG
+        size_t keptSegmentCount;
+        EglImage::IMAGE_TYPE targetType;  // off-screen target of every capture
+    };
+    /// Results of preparing a picture besides 0.
+    enum : int {
+        kBadInput = -2,  // no bytes, or a size the decoder cannot take
+    };
+
+    explicit CapturePath(const Policy& policy);
+    ~CapturePath();
+
+    /// Caller: a capture of the rendered preview (mode 2 or 3) with its listener argument.
+    void requestPreview(int mode, int arg);
+    /// Caller: reads the EXIF block and segments of a supplied JPEG and decodes it. 0 with *order
+    /// filled (mode 1, arg); the decoder's negative result (logged) or kBadInput otherwise.
+    int preparePicture(const unsigned char* jpeg, int64_t size, int arg, std::unique_ptr<CaptureOrder>* order);
+    /// Caller: makes a prepared picture the pending request.
+    void requestPicture(std::unique_ptr<CaptureOrder> order);
+    bool hasPending();
+
+    /// Render thread: serves the pending request. Without a listener the request stays pending.
+    int serve(const CaptureTarget& target, bool hasListener, CaptureFinisher& finisher);
+    /// Render thread: releases the snapshot objects.
+    void releaseGL();
+    /// Drops the pending request and every finished job.
+    void clear();
+
+    /// The content of the first section with marker, copied; false when there is none.
+    static bool getJpegAppData(JPEGData* data, JPEGMarker marker, SegmentCopy* out);
+    /// Puts a copy of content into data right after the first APP1 section (before the end-of-image
+    /// section without one), or into the existing section with marker.
+    static void setJpegAppData(JPEGData* data, JPEGMarker marker, const SegmentCopy& content);
+    /// A JPEG with exif and the segments of order added; false when nothing could be saved.
+    static bool addJpegMetadata(const PxImage& jpeg, CaptureOrder& order, std::vector<unsigned char>* out);
+
+  private:
+    class Job;
+
+    int servePreview(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target, CaptureFinisher& finisher);
+    int servePicture(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target, CaptureFinisher& finisher);
+    Job* addJob(std::unique_ptr<CaptureOrder> order, CaptureFinisher& finisher);
+    void dropJob(Job* job);
+    void pruneLocked();
+
+    const Policy mPolicy;
+    std::mutex mLock;
+    std::unique_ptr<CaptureOrder> mPending;
+    std::list<std::unique_ptr<Job>> mJobs;
+    android::sp<EglSnapShot> mSnapshot;         // render thread only
+    android::sp<EglSnapShot> mPictureSnapshot;  // render thread only
+};

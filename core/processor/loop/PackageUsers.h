@@ -1,0 +1,26 @@
+// Counts the processors that use the process-wide package registry (AssetHelper), so that deleting one
+// processor does not clear the packages another still draws; the last user releases the registry. Java
+// asset managers registered through JNI are kept alive (a global reference) while registered.
+// Thread: any; one lock guards the count and the references.
+#pragma once
+#include <jni.h>
+
+#include <android/asset_manager.h>
+
+class PackageUsers {
+  public:
+    /// One per processor, for its whole life.
+    PackageUsers();
+    ~PackageUsers();
+
+    /// Registers package with manager (null: a folder on disk). javaManager, when not null, is the Java
+    /// object behind manager and stays referenced until the package is registered again or the last
+    /// user goes.
+    static void registerPackage(const char* package, AAssetManager* manager, JNIEnv* env, jobject javaManager);
+    /// Processors alive now.
+    static int count();
+
+  private:
+    PackageUsers(const PackageUsers&) = delete;
+    PackageUsers& operator=(const PackageUsers&) = delete;
+};

@@ -1,0 +1,106 @@
+// The recording output of the streaming processors: while a recording surface is set, the render
+// thread draws the effect into an off-screen frame buffer (with depth), copies it to the preview and
+// again, cropped and mirrored as the policy says, into a window surface on the recording surface.
+// Thread: setSurface and the clip values from callers; everything else on the render thread. The
+// recording state is guarded by the recorder's lock, which a recording step holds for its whole run.
+#pragma once
+#include <cstdint>
+#include <mutex>
+
+#include <gui/IGraphicBufferProducer.h>
+#include <system/window.h>
+#include <utils/StrongPointer.h>
+
+#include "egl/EglEnvironment.h"
+#include "egl/EglImage.h"
+#include "egl/EglProgramManager.h"
+#include "egl/EglSurface.h"
+#include "platform/window/SurfaceWrapper.h"
+
+class Recorder {
+  public:
+    /// "clipmovie," parameters: take effect when the next recording surface is set up.
+    struct Clip {
+        bool movie = false;
+        bool clipping = false;
+        int frame = 1;
+        int direction = 0;
+        int rotate = 0;
+        float ratio = 1.0f;
+    };
+    /// The per-processor rules.
+    struct Policy {
+        const char* processorName;
+        bool sizeFromCamera;  // frame buffer sized from the camera (else from the preview)
+        int maxLines;         // frame buffer height limit; 0: none
+        bool timestamps;      // presentation times while clip movie is set
+        bool clipping;        // clip coordinates from the clip values
+        /// The copy's geometry into the recording: copySurfaceType is the copy program's surface type.
+        EglProgramManager::GeometryType (*mirror)(int copySurfaceType, int cameraMode, bool saveAsFlipped);
+    };
+    /// What the render thread shares with a recording step.
+    struct Frame {
+        android::sp<EglEnvironment> environment;
+        android::sp<EglSurface> previewSurface;
+        bool hasPreviewWindow = false;
+        int cameraMode = 10;
+        bool saveAsFlipped = false;
+        int64_t nowNs = 0;
+    };
+    /// Results besides 0.
+    enum : int {
+        kNoWindow = -7,
+        kFailed = -1,
+    };
+
+    explicit Recorder(const Policy& policy);
+    ~Recorder();
+
+    /// Caller: a producer starts (or replaces) the recording; null stops it. -7 without a preview
+    /// window. *stopped is true when a running recording was stopped.
+    int setSurface(const android::sp<android::IGraphicBufferProducer>& producer, bool hasPreviewWindow,
+                   const void* programForLog, bool* stopped);
+    void setClip(const Clip& clip);
+    /// Whether a recording with a window is on (the effect is then drawn through the frame buffer).
+    bool active();
+    bool recording();
+
+    /// Render thread: the frame buffer for a camera or preview size; an equal one is kept.
+    bool initializeFrameBuffer(int cameraWidth, int cameraHeight, int previewWidth, int previewHeight);
+    /// Render thread: the copy program, set up for the preview size.
+    bool initializeCopyProgram(int previewSurfaceType, int previewWidth, int previewHeight, bool saveAsFlipped);
+    /// Any thread.
+    android::sp<EglProgramManager> copyProgram();
+    /// Render thread: draws the effect through the frame buffer and copies it to the preview (the
+    /// preview surface is current). False when the frame buffer could not be bound (the caller then
+    /// draws straight to the preview).
+    bool drawThroughFrameBuffer(const android::sp<EglProgramManager>& program, int previewWidth, int previewHeight,
+                                int cameraMode, bool saveAsFlipped);
+    /// Render thread: one recording step (step 16 of a pass).
+    int step(const Frame& frame, int* previewWidth, int* previewHeight);
+    void releaseGL();
+    /// The size the frame buffer gets for a camera (or preview) size.
+    static void frameBufferSize(int width, int height, int maxLines, int* outWidth, int* outHeight);
+
+  private:
+    int copy(bool toRecording, int previewWidth, int previewHeight, int cameraMode, bool saveAsFlipped);
+    int initializeRecordingLocked(const Frame& frame, int* previewWidth, int* previewHeight);
+    void stopLocked(const char* warning);
+
+    const Policy mPolicy;
+    std::mutex mLock;
+    bool mRecording = false;
+    android::sp<SurfaceWrapper> mWindow;
+    android::sp<EglSurface> mSurface;
+    Clip mClip;
+    Clip mNextClip;
+    int mWidth = 0;
+    int mHeight = 0;
+    int64_t mLastTime = 0;
+    int64_t mPreviousTime = 0;
+    // Render thread only (the copy program is written under the lock, for copyProgram()).
+    android::sp<EglImage> mFrameBuffer;
+    android::sp<EglProgramManager> mCopyProgram;
+    int mCameraWidth = 0;
+    int mCameraHeight = 0;
+};

@@ -1,0 +1,199 @@
+#define LOG_TAG "VEXIMAGING"
+#include "processor/loop/RenderLoop.h"
+
+#include <errno.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+#include <log/log.h>
+#include <utils/Timers.h>
+
+#include "platform/text/TimeProfile.h"
+
+namespace {
+
+// The pass counter counts the first passes and then stays.
+constexpr int kCountedPasses = 10;
+// destroyAndWait repeats its wake-up of a first-frame wait this often, so that a wake-up sent just
+// before the render thread began waiting is not lost.
+constexpr int64_t kWakeRepeatUs = 20000;
+
+}  // namespace
+
+RenderLoop::RenderLoop(const RenderPolicy& policy, RenderClient& client)
+    : android::Thread(true), mPolicy(policy), mClient(client), mWaiter(new RenderWaiter(66)) {
+    pthread_mutex_init(&mLock, nullptr);
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&mCondition, &attributes);
+    pthread_condattr_destroy(&attributes);
+}
+
+RenderLoop::~RenderLoop() {
+    mWaiter.clear();
+    pthread_cond_destroy(&mCondition);
+    pthread_mutex_destroy(&mLock);
+}
+
+android::status_t RenderLoop::start() {
+    return run(mPolicy.threadName, mPolicy.priority, 0);
+}
+
+android::status_t RenderLoop::readyToRun() {
+    mClient.initializeEGLEnv();
+    while (eglGetError() != EGL_SUCCESS) {
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    mClient.attachCameraInput();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    mPassCount = 0;
+    ALOGD("EGL: Ready to run now!");
+    return android::OK;
+}
+
+bool RenderLoop::threadLoop() {
+    return render();
+}
+
+bool RenderLoop::render() {
+    const int64_t now = systemTime(SYSTEM_TIME_MONOTONIC);
+    mWaiter->reset(mPolicy.passIntervalMs);
+
+    bool first = false;
+    if (mPassCount == 0) {
+        ALOGD("EGL: render() - initialize");
+        // The programs are built once, even when the first pass has to be repeated.
+        if (!mGlBuilt) {
+            mClient.initializeGL();
+            mGlBuilt = true;
+        }
+        first = true;
+    } else if (mPassCount == 1) {
+        ALOGD("EGL: render() - ready");
+    }
+
+    if (mStopRequested) {
+        destroy();
+        return false;
+    }
+
+    if (!mClient.takeUpChanges()) {
+        mWaiter->wait(RenderWaiter::kNoBound);
+        return true;
+    }
+
+    if (mClient.bindPreview() != 0) {
+        ++mBindFailures;
+        ALOGE("EGL: Call to eglMakeCurrent() failed %d time(s)", mBindFailures);
+        if (mBindFailures >= kMaxBindFailures) {
+            ALOGE("EGL ERROR: eglMakeCurrent() failed too many times. Now requesting stop.");
+            mStopRequested = true;
+            return true;
+        }
+        mWaiter->wait(RenderWaiter::kNoBound);
+        return true;
+    }
+
+    glActiveTexture(GL_TEXTURE0);
+    const RenderClient::LatchResult latch = mClient.latchCamera(first);
+    if (latch == RenderClient::LATCH_NO_INPUT) {
+        mWaiter->wait(RenderWaiter::kNoBound);
+        return true;
+    }
+    if (latch == RenderClient::LATCH_NO_FRAME && mPolicy.endPassWithoutFrame) {
+        mWaiter->wait(kNoFramePollMs);
+        return true;
+    }
+
+    mClient.updateTransform();
+    if (mPassCount < mPolicy.unpacedPasses) mWaiter->request(false);
+    if (mStopRequested) return true;
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    mClient.drawFrame();
+
+    bool swapped;
+    if (mStopRequested) {
+        ALOGE("Not calling eglSwapBuffers as %s is being released.", mPolicy.threadName);
+        swapped = false;
+    } else {
+        swapped = mClient.swapPreview() != RenderClient::SWAP_FAILED;
+    }
+    if (!swapped) {
+        ALOGE("EGL: Last call to swapBuffers failed. Now requesting stop.");
+        mStopRequested = true;
+    }
+    if (mPassCount < kCountedPasses) ++mPassCount;
+
+    if (mStopRequested) return true;
+    mClient.serveCapture();
+    if (mStopRequested) return true;
+    mClient.serveRecording(now);
+    if (mStopRequested) return true;
+    mWaiter->wait(RenderWaiter::kNoBound);
+    if (mWaiter->extra()) mWaiter->wait(kExtraWaitMs);
+    mBindFailures = 0;
+    return true;
+}
+
+void RenderLoop::destroy() {
+    ALOGD("In RenderThread::destroy");
+    mClient.releaseFromGL();
+    pthread_mutex_lock(&mLock);
+    mDestroyed = true;
+    pthread_cond_broadcast(&mCondition);
+    pthread_mutex_unlock(&mLock);
+    ALOGD("In RenderThread::broadcast()");
+}
+
+void RenderLoop::destroyAndWait() {
+    if (mPolicy.logWaitSteps) ALOGD("EGL: destroyAndWait");
+    mStopRequested = true;
+    mClient.wakeCameraInput();
+    mWaiter->request(false);
+    if (mPolicy.logWaitSteps) ALOGD("EGL: RenderWaiter->finish()");
+
+    const int64_t deadline = TimeProfile::utime() + kDestroyTimeoutUs;
+    bool logged = false;
+    pthread_mutex_lock(&mLock);
+    while (!mDestroyed) {
+        if (!logged) {
+            ALOGD("EGL: Waiting until render thread and EGL context are destroyed...");
+            logged = true;
+        }
+        const int64_t remaining = deadline - TimeProfile::utime();
+        if (remaining < 0) {
+            ALOGE("EGL: Timed out while waiting for destroy.");
+            break;
+        }
+        timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        const int64_t ns = until.tv_nsec + std::min(remaining, kWakeRepeatUs) * 1000;
+        until.tv_sec += ns / 1000000000;
+        until.tv_nsec = ns % 1000000000;
+        pthread_cond_timedwait(&mCondition, &mLock, &until);
+        if (!mDestroyed) {
+            pthread_mutex_unlock(&mLock);
+            mClient.wakeCameraInput();
+            mWaiter->request(false);
+            pthread_mutex_lock(&mLock);
+        }
+    }
+    pthread_mutex_unlock(&mLock);
+    ALOGD("EGL: RenderThread is finally destroyed!");
+}
+
+void RenderLoop::requestRender() {
+    if (mPassCount < kCountedPasses || mClient.isRecording()) return;
+    mWaiter->request(true);
+    mClient.wakeCameraInput();
+}
+
+void RenderLoop::wake() {
+    mWaiter->signal();
+}

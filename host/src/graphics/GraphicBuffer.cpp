@@ -1,0 +1,123 @@
+#include <ui/GraphicBuffer.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <new>
+
+#include <hardware/gralloc.h>
+
+#include "BufferLayout.h"
+#include "EglSeam.h"
+
+namespace android {
+
+namespace {
+std::atomic<uint64_t> sNextId{1};
+}
+
+GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint64_t inUsage)
+    : mInitCheck(NO_INIT), mId(sNextId.fetch_add(1)) {
+    common.magic = ANDROID_NATIVE_BUFFER_MAGIC;
+    common.version = sizeof(ANativeWindowBuffer);
+    common.incRef = &GraphicBuffer::incRefHook;
+    common.decRef = &GraphicBuffer::decRefHook;
+    width = 0;
+    height = 0;
+    stride = 0;
+    format = inFormat;
+    usage = inUsage;
+    handle = nullptr;
+    const vexgfx::BufferLayout layout =
+        vexgfx::describeLayout(inFormat, inUsage, static_cast<int>(w), static_cast<int>(h));
+    if (layout.kind == vexgfx::PixelLayout::kNone) {
+        mInitCheck = BAD_VALUE;
+        return;
+    }
+    mPixels.reset(new (std::nothrow) uint8_t[layout.totalBytes]);
+    if (!mPixels) {
+        mInitCheck = NO_MEMORY;
+        return;
+    }
+    memset(mPixels.get(), 0, layout.totalBytes);
+    mSize = layout.totalBytes;
+    width = layout.width;
+    height = layout.height;
+    stride = layout.stride;
+    handle = mPixels.get();
+    mInitCheck = OK;
+}
+
+GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint32_t, uint64_t inUsage)
+    : GraphicBuffer(w, h, inFormat, inUsage) {}
+
+GraphicBuffer::~GraphicBuffer() = default;
+
+size_t GraphicBuffer::getAllocationSize() const {
+    return mSize;
+}
+
+void GraphicBuffer::incRefHook(android_native_base_t* base) {
+    static_cast<GraphicBuffer*>(reinterpret_cast<ANativeWindowBuffer*>(base))->incStrong(base);
+}
+
+void GraphicBuffer::decRefHook(android_native_base_t* base) {
+    static_cast<GraphicBuffer*>(reinterpret_cast<ANativeWindowBuffer*>(base))->decStrong(base);
+}
+
+ANativeWindowBuffer* GraphicBuffer::getNativeBuffer() const {
+    return const_cast<ANativeWindowBuffer*>(static_cast<const ANativeWindowBuffer*>(this));
+}
+
+sp<GraphicBuffer> GraphicBuffer::from(ANativeWindowBuffer* buffer) {
+    if (!buffer || buffer->common.magic != static_cast<int>(ANDROID_NATIVE_BUFFER_MAGIC) ||
+        buffer->common.incRef != &GraphicBuffer::incRefHook) {
+        return nullptr;
+    }
+    return static_cast<GraphicBuffer*>(buffer);
+}
+
+status_t GraphicBuffer::lock(uint32_t inUsage, void** vaddr) {
+    if (mInitCheck != OK || !vaddr) return BAD_VALUE;
+    if (mLocked) return INVALID_OPERATION;
+    mLocked = true;
+    mLockUsage = inUsage;
+    if (inUsage & GRALLOC_USAGE_SW_READ_MASK) vexgfx::seamBeforeCpuRead(*this, mPixels.get());
+    *vaddr = mPixels.get();
+    return OK;
+}
+
+status_t GraphicBuffer::lockYCbCr(uint32_t inUsage, android_ycbcr* ycbcr) {
+    if (mInitCheck != OK || !ycbcr) return BAD_VALUE;
+    const vexgfx::BufferLayout l = vexgfx::layoutOf(*this);
+    if (l.kind == vexgfx::PixelLayout::kRgba || l.kind == vexgfx::PixelLayout::kNone) return BAD_VALUE;
+    void* base = nullptr;
+    const status_t status = lock(inUsage, &base);
+    if (status != OK) return status;
+    uint8_t* p = static_cast<uint8_t*>(base);
+    memset(ycbcr, 0, sizeof(*ycbcr));
+    ycbcr->y = p;
+    ycbcr->cb = p + l.cbOffset;
+    ycbcr->cr = p + l.crOffset;
+    ycbcr->ystride = l.lumaStride;
+    ycbcr->cstride = l.chromaStride;
+    ycbcr->chroma_step = l.chromaStep;
+    return OK;
+}
+
+status_t GraphicBuffer::unlock() {
+    if (!mLocked) return INVALID_OPERATION;
+    const uint32_t lockUsage = mLockUsage;
+    mLocked = false;
+    mLockUsage = 0;
+    if (lockUsage & GRALLOC_USAGE_SW_WRITE_MASK) vexgfx::seamAfterCpuWrite(*this);
+    return OK;
+}
+
+}  // namespace android
+
+namespace vexgfx {
+uint8_t* GraphicBufferAccess::pixels(android::GraphicBuffer& buffer) {
+    return buffer.mPixels.get();
+}
+}  // namespace vexgfx

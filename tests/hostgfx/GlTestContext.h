@@ -1,0 +1,177 @@
+// Test helpers: a current ES 3 context on a pixel buffer, a quad that samples an external texture, and
+// the full-range BT.601 colours of YUV samples.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
+
+namespace hostgfx {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Full-range BT.601 (the JPEG matrix).
+inline Rgb yuvToRgb(int y, int u, int v) {
+    auto clamp = [](double x) { return static_cast<int>(std::lround(std::min(255.0, std::max(0.0, x)))); };
+    return {clamp(y + 1.402 * (v - 128)), clamp(y - 0.344136 * (u - 128) - 0.714136 * (v - 128)),
+            clamp(y + 1.772 * (u - 128))};
+}
+
+inline void expectColour(const uint8_t* px, Rgb want, int tolerance, const std::string& where) {
+    EXPECT_NEAR(want.r, px[0], tolerance) << where;
+    EXPECT_NEAR(want.g, px[1], tolerance) << where;
+    EXPECT_NEAR(want.b, px[2], tolerance) << where;
+}
+
+// A context current on this thread with a w x h pixel buffer; undone at the end of the scope.
+class GlTestContext {
+  public:
+    GlTestContext(int w, int h, EGLContext share = EGL_NO_CONTEXT) {
+        mDisplay = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        eglInitialize(mDisplay, nullptr, nullptr);
+        const EGLint attribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_WINDOW_BIT | EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
+                                  EGL_NONE};
+        EGLint count = 0;
+        eglChooseConfig(mDisplay, attribs, &mConfig, 1, &count);
+        const EGLint ctx[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
+        mContext = eglCreateContext(mDisplay, mConfig, share, ctx);
+        const EGLint pb[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
+        mSurface = eglCreatePbufferSurface(mDisplay, mConfig, pb);
+        mOk = mContext != EGL_NO_CONTEXT && mSurface != EGL_NO_SURFACE &&
+              eglMakeCurrent(mDisplay, mSurface, mSurface, mContext) == EGL_TRUE;
+        glViewport(0, 0, w, h);
+    }
+    ~GlTestContext() {
+        if (mProgram) glDeleteProgram(mProgram);
+        eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroySurface(mDisplay, mSurface);
+        eglDestroyContext(mDisplay, mContext);
+    }
+    bool ok() const { return mOk; }
+    EGLDisplay display() const { return mDisplay; }
+    EGLConfig config() const { return mConfig; }
+    EGLContext context() const { return mContext; }
+    EGLSurface surface() const { return mSurface; }
+
+    // Draws the bound external texture of unit 0 over the whole viewport: the bottom edge of the viewport
+    // samples t = 0, the left edge s = 0.
+    void drawExternal() {
+        if (!mProgram) mProgram = build();
+        static const float kQuad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+        glUseProgram(mProgram);
+        glUniform1i(glGetUniformLocation(mProgram, "tex"), 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, kQuad);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, kQuad + 2);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(1);
+    }
+
+    // Reads w x h pixels of the current read frame buffer, bottom row first.
+    static std::vector<uint8_t> read(int w, int h) {
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+
+  private:
+    static GLuint compile(GLenum type, const char* src) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        EXPECT_TRUE(ok) << src;
+        return s;
+    }
+    static GLuint build() {
+        const char* vs =
+            "attribute vec2 pos; attribute vec2 uv; varying highp vec2 v;\n"
+            "void main() { v = uv; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+        const char* fs =
+            "#extension GL_OES_EGL_image_external : require\n"
+            "precision highp float; uniform samplerExternalOES tex; varying highp vec2 v;\n"
+            "void main() { gl_FragColor = texture2D(tex, v); }\n";
+        GLuint p = glCreateProgram();
+        GLuint a = compile(GL_VERTEX_SHADER, vs);
+        GLuint b = compile(GL_FRAGMENT_SHADER, fs);
+        glAttachShader(p, a);
+        glAttachShader(p, b);
+        glBindAttribLocation(p, 0, "pos");
+        glBindAttribLocation(p, 1, "uv");
+        glLinkProgram(p);
+        glDeleteShader(a);
+        glDeleteShader(b);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        EXPECT_TRUE(ok);
+        return p;
+    }
+
+    EGLDisplay mDisplay = EGL_NO_DISPLAY;
+    EGLConfig mConfig = nullptr;
+    EGLContext mContext = EGL_NO_CONTEXT;
+    EGLSurface mSurface = EGL_NO_SURFACE;
+    GLuint mProgram = 0;
+    bool mOk = false;
+};
+
+// A w x h NV21 picture whose four quadrants hold the given (Y, U, V) samples: top-left, top-right,
+// bottom-left, bottom-right. w and h even.
+struct Quadrants {
+    int yuv[4][3];
+};
+
+inline std::vector<uint8_t> makeNv21(int w, int h, const Quadrants& q) {
+    std::vector<uint8_t> p(static_cast<size_t>(w) * h + static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2) * 2);
+    auto quadrant = [&](int x, int y) { return (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(q.yuv[quadrant(x, y)][0]);
+    uint8_t* vu = p.data() + static_cast<size_t>(w) * h;
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const int k = quadrant(x * 2, y * 2);
+            vu[(static_cast<size_t>(y) * ((w + 1) / 2) + x) * 2] = static_cast<uint8_t>(q.yuv[k][2]);
+            vu[(static_cast<size_t>(y) * ((w + 1) / 2) + x) * 2 + 1] = static_cast<uint8_t>(q.yuv[k][1]);
+        }
+    return p;
+}
+
+const Quadrants kQuadrants = {{{200, 128, 128}, {100, 200, 128}, {76, 90, 220}, {30, 128, 60}}};
+
+// Writes packed RGBA, top row first, as a binary PPM.
+inline void writePpm(const std::string& path, const uint8_t* rgba, int w, int h) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int i = 0; i < w * h; ++i) fwrite(rgba + i * 4, 1, 3, f);
+    fclose(f);
+}
+
+}  // namespace hostgfx
