@@ -73,31 +73,32 @@ Planes offsetPlanes(const Format& f, const Planes& p, int x, int y) {
     return o;
 }
 
+// The plane views of two records of one format; kPxBadArgument for a null record or two formats, else the
+// status of reading the records.
+int sameFormatViews(const PxImage* source, const PxImage* destination, const Format*& format, Planes& s, Planes& d) {
+    if (!source || !destination) return kPxBadArgument;
+    if (source->fourcc != destination->fourcc) return kPxBadArgument;
+    const int r = planesOf(*source, format, s);
+    return r != kPxOk ? r : planesOf(*destination, format, d);
+}
+
 }  // namespace
 
 extern "C" {
 
 int PxImage_scale(const PxImage* source, PxImage* destination) {
-    if (!source || !destination) return kPxBadArgument;
-    if (source->fourcc != destination->fourcc) return kPxBadArgument;
     const Format* f = nullptr;
     Planes s, d;
-    int r = planesOf(*source, f, s);
-    if (r != kPxOk) return r;
-    r = planesOf(*destination, f, d);
+    const int r = sameFormatViews(source, destination, f, s, d);
     if (r != kPxOk) return r;
     return guarded(
         [&] { return scalePlanes(*f, s, source->width, source->height, d, destination->width, destination->height); });
 }
 
 int PxImage_crop(const PxImage* source, PxImage* destination, int32_t x, int32_t y) {
-    if (!source || !destination) return kPxBadArgument;
-    if (source->fourcc != destination->fourcc) return kPxBadArgument;
     const Format* f = nullptr;
     Planes s, d;
-    int r = planesOf(*source, f, s);
-    if (r != kPxOk) return r;
-    r = planesOf(*destination, f, d);
+    const int r = sameFormatViews(source, destination, f, s, d);
     if (r != kPxOk) return r;
     if (x < 0 || y < 0 || int64_t(x) + destination->width > source->width ||
         int64_t(y) + destination->height > source->height) {

@@ -15,7 +15,6 @@
 #include <cutils/properties.h>
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include "GlTestSupport.h"
@@ -30,6 +29,7 @@ using glm::vec3;
 using glm::vec4;
 using gltest::Picture;
 using gltest::Rgba;
+using gltest::writePng;
 
 inline vec4 colourOf(Rgba c) {
     return vec4(c.r, c.g, c.b, c.a) / 255.0f;
@@ -207,16 +207,6 @@ inline Picture pairedCells(int width, int height) {
 
 // ---- Files ---------------------------------------------------------------------------------------
 
-/// Writes the picture as an RGBA PNG, its row 0 as the file's first row; true on success.
-inline bool writePng(const Picture& p, const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.pixels.data(), 0, nullptr) != 0;
-}
-
 /// A PNG decoded as the effects decode their textures.
 inline Picture readPicture(const std::string& path) {
     PxImage record(kPxFourccRGBA);
@@ -254,13 +244,7 @@ inline const char* saveFolder() {
 /// screen shows it; nothing without a save folder.
 inline void saveForViewing(const Picture& p, const std::string& name) {
     if (saveFolder() == nullptr) return;
-    Picture flipped = p;
-    for (int y = 0; y < p.height; ++y) {
-        std::copy(p.pixels.begin() + static_cast<long>(y) * p.width,
-                  p.pixels.begin() + static_cast<long>(y + 1) * p.width,
-                  flipped.pixels.begin() + static_cast<long>(p.height - 1 - y) * p.width);
-    }
-    EXPECT_TRUE(writePng(flipped, std::string(saveFolder()) + "/" + name));
+    EXPECT_TRUE(gltest::saveForViewing(p, std::string(saveFolder()) + "/" + name));
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------

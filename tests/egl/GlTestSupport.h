@@ -72,24 +72,26 @@ inline Picture quadrantCamera() {
     return Picture{2, 2, {kRed, kGreen, kBlue, kWhite}};
 }
 
-/// Writes the frame-buffer picture as a PNG seen the way a screen shows it (top row first).
-inline void saveForViewing(const Picture& p, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, p.width, p.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = p.height - 1; y >= 0; --y) {
-            png_write_row(png, reinterpret_cast<png_const_bytep>(&p.pixels[static_cast<size_t>(y) * p.width]));
-        }
-        png_write_end(png, nullptr);
+/// Writes the picture as an RGBA PNG, its row 0 as the file's first row; true on success.
+inline bool writePng(const Picture& p, const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(p.width);
+    image.height = static_cast<png_uint_32>(p.height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, p.pixels.data(), 0, nullptr) != 0;
+}
+
+/// Writes the frame-buffer picture (row 0 = bottom) as a PNG seen the way a screen shows it (top row
+/// first); true on success.
+inline bool saveForViewing(const Picture& p, const std::string& path) {
+    Picture flipped = p;
+    for (int y = 0; y < p.height; ++y) {
+        std::copy(p.pixels.begin() + static_cast<long>(y) * p.width,
+                  p.pixels.begin() + static_cast<long>(y + 1) * p.width,
+                  flipped.pixels.begin() + static_cast<long>(p.height - 1 - y) * p.width);
     }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    return writePng(flipped, path);
 }
 
 /// A current context on a 1x1 pixel buffer for the life of the test.

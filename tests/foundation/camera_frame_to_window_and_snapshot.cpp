@@ -26,6 +26,8 @@
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
 #include "platform/work/OnFrameListener.h"
+#include "support/Bt601.h"
+#include "support/Nv21Quadrants.h"
 
 using android::sp;
 
@@ -41,42 +43,30 @@ struct Rgb {
 // The four quadrants of the camera picture: top-left, top-right, bottom-left, bottom-right.
 constexpr Rgb kQuadrants[4] = {{220, 40, 40}, {40, 200, 60}, {50, 60, 230}, {240, 230, 60}};
 
-int quadrantAt(int x, int y) {
-    return (y < kHeight / 2 ? 0 : 2) + (x < kWidth / 2 ? 0 : 1);
-}
-
-uint8_t clamp8(double v) {
-    return static_cast<uint8_t>(std::min(255.0, std::max(0.0, v + 0.5)));
-}
-
 // Full-range BT.601 (JPEG) in both directions.
 void toYuv(const Rgb& c, uint8_t* y, uint8_t* u, uint8_t* v) {
-    *y = clamp8(0.299 * c.r + 0.587 * c.g + 0.114 * c.b);
-    *u = clamp8(-0.168736 * c.r - 0.331264 * c.g + 0.5 * c.b + 128.0);
-    *v = clamp8(0.5 * c.r - 0.418688 * c.g - 0.081312 * c.b + 128.0);
+    const bt601::Yuv p = bt601::yuvOf(c.r, c.g, c.b);
+    *y = static_cast<uint8_t>(bt601::level(p.y));
+    *u = static_cast<uint8_t>(bt601::level(p.u));
+    *v = static_cast<uint8_t>(bt601::level(p.v));
 }
 Rgb expectedColour(int quadrant) {
     uint8_t y, u, v;
     toYuv(kQuadrants[quadrant], &y, &u, &v);
-    return {clamp8(y + 1.402 * (v - 128)), clamp8(y - 0.344136 * (u - 128) - 0.714136 * (v - 128)),
-            clamp8(y + 1.772 * (u - 128))};
+    const bt601::Rgb c = bt601::rgbOf(y, u, v);
+    return {bt601::level(c.r), bt601::level(c.g), bt601::level(c.b)};
 }
 
 std::vector<uint8_t> quadrantPicture() {
-    std::vector<uint8_t> nv21(kWidth * kHeight * 3 / 2);
-    uint8_t* chroma = nv21.data() + kWidth * kHeight;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t luma, u, v;
-            toYuv(kQuadrants[quadrantAt(x, y)], &luma, &u, &v);
-            nv21[y * kWidth + x] = luma;
-            if (x % 2 == 0 && y % 2 == 0) {
-                chroma[(y / 2) * kWidth + x] = v;
-                chroma[(y / 2) * kWidth + x + 1] = u;
-            }
-        }
+    testsupport::Quadrants samples;
+    for (int q = 0; q < 4; ++q) {
+        uint8_t y, u, v;
+        toYuv(kQuadrants[q], &y, &u, &v);
+        samples.yuv[q][0] = y;
+        samples.yuv[q][1] = u;
+        samples.yuv[q][2] = v;
     }
-    return nv21;
+    return testsupport::makeNv21(kWidth, kHeight, samples);
 }
 
 // Checks the centre of each quadrant of an RGBA picture; flipped: row 0 holds the picture's bottom.

@@ -16,6 +16,9 @@
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
 
+#include "support/Bt601.h"
+#include "support/Nv21Quadrants.h"
+
 namespace hostgfx {
 
 struct Rgb {
@@ -24,9 +27,8 @@ struct Rgb {
 
 // Full-range BT.601 (the JPEG matrix).
 inline Rgb yuvToRgb(int y, int u, int v) {
-    auto clamp = [](double x) { return static_cast<int>(std::lround(std::min(255.0, std::max(0.0, x)))); };
-    return {clamp(y + 1.402 * (v - 128)), clamp(y - 0.344136 * (u - 128) - 0.714136 * (v - 128)),
-            clamp(y + 1.772 * (u - 128))};
+    const bt601::Rgb c = bt601::rgbOf(y, u, v);
+    return {bt601::level(c.r), bt601::level(c.g), bt601::level(c.b)};
 }
 
 inline void expectColour(const uint8_t* px, Rgb want, int tolerance, const std::string& where) {
@@ -142,26 +144,8 @@ class GlTestContext {
     bool mOk = false;
 };
 
-// A w x h NV21 picture whose four quadrants hold the given (Y, U, V) samples: top-left, top-right,
-// bottom-left, bottom-right. w and h even.
-struct Quadrants {
-    int yuv[4][3];
-};
-
-inline std::vector<uint8_t> makeNv21(int w, int h, const Quadrants& q) {
-    std::vector<uint8_t> p(static_cast<size_t>(w) * h + static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2) * 2);
-    auto quadrant = [&](int x, int y) { return (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1); };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(q.yuv[quadrant(x, y)][0]);
-    uint8_t* vu = p.data() + static_cast<size_t>(w) * h;
-    for (int y = 0; y < (h + 1) / 2; ++y)
-        for (int x = 0; x < (w + 1) / 2; ++x) {
-            const int k = quadrant(x * 2, y * 2);
-            vu[(static_cast<size_t>(y) * ((w + 1) / 2) + x) * 2] = static_cast<uint8_t>(q.yuv[k][2]);
-            vu[(static_cast<size_t>(y) * ((w + 1) / 2) + x) * 2 + 1] = static_cast<uint8_t>(q.yuv[k][1]);
-        }
-    return p;
-}
+using testsupport::makeNv21;
+using testsupport::Quadrants;
 
 const Quadrants kQuadrants = {{{200, 128, 128}, {100, 200, 128}, {76, 90, 220}, {30, 128, 60}}};
 

@@ -44,14 +44,22 @@ struct CountingListener : public android::ConsumerBase::FrameAvailableListener {
     std::set<std::thread::id> threads;
 };
 
+// A camera queue latching into a new external texture of the current context; abandoned and its
+// texture deleted at the end of the scope (before the context it was made in).
 struct CameraQueue {
-    CameraQueue(int w, int h, GLuint tex) {
+    CameraQueue(int w, int h) {
+        glGenTextures(1, &tex);
         android::BufferQueue::createBufferQueue(&producer, &consumer);
         glConsumer = new android::GLConsumer(consumer, tex, GL_TEXTURE_EXTERNAL_OES, true, false);
         glConsumer->setDefaultBufferSize(w, h);
         listener = new CountingListener();
         glConsumer->setFrameAvailableListener(listener);
     }
+    ~CameraQueue() {
+        glConsumer->abandon();
+        glDeleteTextures(1, &tex);
+    }
+    GLuint tex = 0;
     sp<android::IGraphicBufferProducer> producer;
     sp<android::IGraphicBufferConsumer> consumer;
     sp<android::GLConsumer> glConsumer;
@@ -62,9 +70,7 @@ TEST(CameraFramesLatch, FrameIsSampledWithFullRangeColoursAndRowZeroAtTZero) {
     constexpr int kW = 64, kH = 32;
     GlTestContext gl(kW, kH);
     ASSERT_TRUE(gl.ok());
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    CameraQueue q(kW, kH, tex);
+    CameraQueue q(kW, kH);
     vexhost::CameraFeeder feeder(q.producer);
     const std::vector<uint8_t> nv21 = makeNv21(kW, kH, kQuadrants);
     ASSERT_EQ(android::OK, feeder.push(nv21.data(), nv21.size(), 123456789));
@@ -76,7 +82,7 @@ TEST(CameraFramesLatch, FrameIsSampledWithFullRangeColoursAndRowZeroAtTZero) {
     EXPECT_EQ(123456789, q.glConsumer->getTimestamp());
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_EXTERNAL_OES, &bound);
-    EXPECT_EQ(static_cast<GLint>(tex), bound);
+    EXPECT_EQ(static_cast<GLint>(q.tex), bound);
     sp<android::GraphicBuffer> current = q.glConsumer->getCurrentBuffer();
     ASSERT_NE(nullptr, current.get());
     EXPECT_EQ(64u, current->getStride());
@@ -102,9 +108,7 @@ TEST(CameraFramesLatch, FrameIsSampledWithFullRangeColoursAndRowZeroAtTZero) {
     EXPECT_EQ(android::OK, q.glConsumer->updateTexImage());
     EXPECT_EQ(1u, q.glConsumer->getFrameNumber());
     glGetIntegerv(GL_TEXTURE_BINDING_EXTERNAL_OES, &bound);
-    EXPECT_EQ(static_cast<GLint>(tex), bound);
-    q.glConsumer->abandon();
-    glDeleteTextures(1, &tex);
+    EXPECT_EQ(static_cast<GLint>(q.tex), bound);
 }
 
 TEST(CameraFramesLatch, DetachAndAttachMovesTheFrameToAnotherTextureAndContext) {
@@ -184,9 +188,7 @@ TEST(CameraFramesLatch, FastProducerNeverBlocksAndOldestFramesAreDropped) {
     constexpr int kW = 32, kH = 16;
     GlTestContext gl(kW, kH);
     ASSERT_TRUE(gl.ok());
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    CameraQueue q(kW, kH, tex);
+    CameraQueue q(kW, kH);
     vexhost::CameraFeeder feeder(q.producer);
     constexpr int kPushed = 8;
     for (int i = 1; i <= kPushed; ++i) {
@@ -211,8 +213,6 @@ TEST(CameraFramesLatch, FastProducerNeverBlocksAndOldestFramesAreDropped) {
         std::vector<uint8_t> px = GlTestContext::read(kW, kH);
         EXPECT_NEAR(i * 20, px[(8 * kW + 8) * 4], 2) << "frame " << i;
     }
-    q.glConsumer->abandon();
-    glDeleteTextures(1, &tex);
 }
 
 TEST(CameraFramesLatch, FeederRefusesPicturesOfTheWrongSize) {

@@ -12,6 +12,7 @@
 #include "WorkProbe.h"
 #include "platform/Status.h"
 #include "platform/work/ImageConverter.h"
+#include "support/Bt601.h"
 #include "vexhost/TestHooks.h"
 
 using android::sp;
@@ -69,6 +70,7 @@ class RecordingListener : public OnFrameListener {
             mErrors.push_back({code, message ? message : ""});
         }
         mProbe.record("error");
+        mProbe.record("error " + std::to_string(code));
     }
     std::vector<Delivery> deliveries() {
         std::lock_guard<std::mutex> l(mLock);
@@ -143,8 +145,8 @@ TEST_F(Converter, Nv21IsConvertedToRgba) {
     EXPECT_EQ(kPxFourccRGBA, d[0].fourcc);
     ASSERT_EQ(2, d[0].width);
     ASSERT_EQ(16u, d[0].pixels.size());
-    const double y = 100, u = 90 - 128, v = 150 - 128;
-    const double expected[3] = {y + 1.402 * v, y - 0.344136 * u - 0.714136 * v, y + 1.772 * u};
+    const bt601::Rgb rgb = bt601::rgbOf(100, 90, 150);
+    const double expected[3] = {rgb.r, rgb.g, rgb.b};
     for (int px = 0; px < 4; ++px) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(expected[c], d[0].pixels[4 * px + c], 1.5) << px << "/" << c;
         EXPECT_EQ(255, d[0].pixels[4 * px + 3]);
@@ -170,6 +172,7 @@ TEST_F(Converter, FailedConversionsReachTheListener) {
         TrackedImage* image = new TrackedImage(probe, c.name, c.fourcc, c.width, 1);
         ASSERT_EQ(0, converter->convertAndPost(image, listener, timestamp++, true));
         probe.waitFor(std::string(c.name) + " freed");
+        probe.waitFor("error " + std::to_string(c.expectedCode));  // reported after the log line
         EXPECT_TRUE(log.contains(c.log)) << c.name;
     }
     probe.waitFor("error");

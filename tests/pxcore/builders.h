@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PxImage.h"
+#include "support/Bt601.h"
 
 namespace pxtest {
 
@@ -27,14 +28,13 @@ struct Yuv {
 };
 
 inline int clamp255(double v) {
-    return v < 0 ? 0 : v > 255 ? 255 : int(std::lround(v));
+    return bt601::level(v);
 }
 
 /// Full-range BT.601 (JPEG) from RGB.
 inline Yuv toYuv(Rgb c) {
-    return {clamp255(0.299 * c.r + 0.587 * c.g + 0.114 * c.b),
-            clamp255(128 - 0.168736 * c.r - 0.331264 * c.g + 0.5 * c.b),
-            clamp255(128 + 0.5 * c.r - 0.418688 * c.g - 0.081312 * c.b)};
+    const bt601::Yuv p = bt601::yuvOf(c.r, c.g, c.b);
+    return {clamp255(p.y), clamp255(p.u), clamp255(p.v)};
 }
 
 using Image = std::unique_ptr<PxImage, decltype(&PxImage_destroy)>;

@@ -13,6 +13,23 @@ constexpr int kInfoLogSize = 1024;
 constexpr int kMaxAttachedShaders = 16;
 constexpr GLuint kShaderGlError = static_cast<GLuint>(-1);
 
+// The vector and matrix uniform setters by component count (matrices: by dimension), from kFirst on.
+template <typename T>
+using VectorSetter = void(GL_APIENTRY*)(GLint, GLsizei, const T*);
+using MatrixSetter = void(GL_APIENTRY*)(GLint, GLsizei, GLboolean, const GLfloat*);
+
+constexpr int kFirstComponents = 1;
+constexpr VectorSetter<GLint> kIntVectorSetters[] = {glUniform1iv, glUniform2iv, glUniform3iv, glUniform4iv};
+constexpr VectorSetter<GLfloat> kFloatVectorSetters[] = {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv};
+constexpr int kFirstDimension = 2;
+constexpr MatrixSetter kMatrixSetters[] = {glUniformMatrix2fv, glUniformMatrix3fv, glUniformMatrix4fv};
+
+// The row for n of a table whose first row serves first; null when n has none.
+template <typename Setter, size_t N>
+Setter setterFor(const Setter (&table)[N], int first, int n) {
+    return n >= first && n - first < static_cast<int>(N) ? table[n - first] : nullptr;
+}
+
 }  // namespace
 
 android::sp<EglProgram> EglProgram::create(int id) {
@@ -152,23 +169,8 @@ void EglProgramImpl::setUniformi(const char* name, int value) {
 
 void EglProgramImpl::setUniformiv(const char* name, int components, int count, const int* values) {
     const GLint at = location(name, INDEXER_UNIFORM);
-    if (at == -1) return;
-    switch (components) {
-        case 1:
-            glUniform1iv(at, count, values);
-            break;
-        case 2:
-            glUniform2iv(at, count, values);
-            break;
-        case 3:
-            glUniform3iv(at, count, values);
-            break;
-        case 4:
-            glUniform4iv(at, count, values);
-            break;
-        default:
-            break;
-    }
+    const VectorSetter<GLint> set = setterFor(kIntVectorSetters, kFirstComponents, components);
+    if (at != -1 && set) set(at, count, values);
 }
 
 void EglProgramImpl::setUniformf(const char* name, float value) {
@@ -178,41 +180,14 @@ void EglProgramImpl::setUniformf(const char* name, float value) {
 
 void EglProgramImpl::setUniformfv(const char* name, int components, int count, const float* values) {
     const GLint at = location(name, INDEXER_UNIFORM);
-    if (at == -1) return;
-    switch (components) {
-        case 1:
-            glUniform1fv(at, count, values);
-            break;
-        case 2:
-            glUniform2fv(at, count, values);
-            break;
-        case 3:
-            glUniform3fv(at, count, values);
-            break;
-        case 4:
-            glUniform4fv(at, count, values);
-            break;
-        default:
-            break;
-    }
+    const VectorSetter<GLfloat> set = setterFor(kFloatVectorSetters, kFirstComponents, components);
+    if (at != -1 && set) set(at, count, values);
 }
 
 void EglProgramImpl::setUniformMatrixfv(const char* name, int dimension, int count, const float* values) {
     const GLint at = location(name, INDEXER_UNIFORM);
-    if (at == -1) return;
-    switch (dimension) {
-        case 2:
-            glUniformMatrix2fv(at, count, GL_FALSE, values);
-            break;
-        case 3:
-            glUniformMatrix3fv(at, count, GL_FALSE, values);
-            break;
-        case 4:
-            glUniformMatrix4fv(at, count, GL_FALSE, values);
-            break;
-        default:
-            break;
-    }
+    const MatrixSetter set = setterFor(kMatrixSetters, kFirstDimension, dimension);
+    if (at != -1 && set) set(at, count, GL_FALSE, values);
 }
 
 void EglProgramImpl::bindVertexAttrib(const char* name, int size, GLenum type, GLboolean normalized, int stride,

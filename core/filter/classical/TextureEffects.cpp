@@ -84,8 +84,6 @@ std::array<uint8_t, Vintage::kTableLevels * 4> buildVintageTable() {
     return table;
 }
 
-constexpr classical::UniformSpec kVintageUniforms[] = {{"colorTable", GL_SAMPLER_2D}};
-
 // Both stand-ins are black: with every pastel weight at 1.0 the atlas is not seen at all, and a zero
 // grain makes the sandstone term 0.3 (1 - Y) s vanish.
 constexpr TextureFile kPastelFile = {
@@ -105,6 +103,11 @@ constexpr TextureFile kSandstoneFile = {
 };
 
 }  // namespace
+
+TextureEffect::TextureEffect(const char* samplerName, std::initializer_list<classical::UniformSpec> own)
+    : mSamplerName(samplerName), mUniforms{{samplerName, GL_SAMPLER_2D}} {
+    mUniforms.insert(mUniforms.end(), own.begin(), own.end());
+}
 
 TextureEffect::~TextureEffect() {
     if (mTexture != nullptr) mTexture->release();
@@ -127,6 +130,10 @@ int TextureEffect::releaseGL(EglProgramManager& manager) {
     manager.releaseEglImage(mTexture);
     mTexture = nullptr;
     return kOk;
+}
+
+int TextureEffect::registerUniforms(EglProgramManager& manager) const {
+    return classical::registerUniforms(manager, mUniforms.data(), mUniforms.size());
 }
 
 int TextureEffect::makeTexture(int width, int height) {
@@ -155,18 +162,12 @@ int Vintage::initResource(EglProgramManager& manager) {
     const int result = makeTexture(kTableLevels, 1);
     if (result != kOk) return result;
     mTexture->setImageData(colorTable(), 0);
-    return classical::registerUniforms(manager, kVintageUniforms);
+    return registerUniforms(manager);
 }
 
 int FileTextureEffect::initResource(EglProgramManager& manager) {
     const int result = loadFromFile();
-    if (result != kOk) return result;
-    android::sp<EglProgram> program = manager.getPrimaryProgram();
-    if (program == nullptr) return kOk;
-    program->bindProgram();
-    program->addNameIndexer(mFile.samplerName, EglProgram::INDEXER_UNIFORM, GL_SAMPLER_2D);
-    registerOwnUniforms(*program);
-    return kOk;
+    return result != kOk ? result : registerUniforms(manager);
 }
 
 int FileTextureEffect::loadFromFile() {
@@ -188,14 +189,10 @@ int FileTextureEffect::loadFromFile() {
     return mTexture->setImageData(mFile.standIn, 0);
 }
 
-PastelSketch::PastelSketch() : FileTextureEffect(kPastelFile) {}
+PastelSketch::PastelSketch() : FileTextureEffect(kPastelFile, {{"wt_color", GL_FLOAT}}) {}
 
 const char* PastelSketch::getFragmentShader() const {
     return kPastelSketchGlsl;
-}
-
-void PastelSketch::registerOwnUniforms(EglProgram& program) {
-    program.addNameIndexer("wt_color", EglProgram::INDEXER_UNIFORM, GL_FLOAT);
 }
 
 void PastelSketch::setDrawUniforms(EglProgram& program) {

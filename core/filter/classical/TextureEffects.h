@@ -4,16 +4,19 @@
 // the render thread.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include <utils/StrongPointer.h>
 
 #include "egl/EglImage.h"
 #include "filter/classical/ClassicalEffects.h"
 #include "filter/classical/ClassicalIds.h"
+#include "filter/classical/EffectUniforms.h"
 
 class EglProgram;
 
-/// What the texture effects share: the texture, its unit and sampler, and its hand-over.
+/// What the texture effects share: the texture, its unit and sampler, their uniforms, and the hand-over.
 class TextureEffect : public ClassicalEffects {
   public:
     /// The effect's texture unit: the second camera's, free in the one-camera mode these effects need.
@@ -29,17 +32,23 @@ class TextureEffect : public ClassicalEffects {
     int releaseGL(EglProgramManager& manager) override;
 
   protected:
-    explicit TextureEffect(const char* samplerName) : mSamplerName(samplerName) {}
+    /// The sampler is registered first, then the effect's own uniforms.
+    explicit TextureEffect(const char* samplerName, std::initializer_list<classical::UniformSpec> own = {});
 
     /// Replaces the texture by a new RGBA one of width x height pixels, clamped to edge and linearly
     /// filtered, ready for an upload. 0; -1 when the image cannot be made; -5 when it fails to initialise
     /// (no texture is held then).
     int makeTexture(int width, int height);
+    /// Registers the sampler and the effect's own uniforms in the primary program (nothing without one). 0.
+    int registerUniforms(EglProgramManager& manager) const;
     /// Per-frame uniforms besides the sampler.
     virtual void setDrawUniforms(EglProgram& program) {}
 
     android::sp<EglImage> mTexture;
     const char* const mSamplerName;
+
+  private:
+    std::vector<classical::UniformSpec> mUniforms;
 };
 
 /// 406: each channel through its own curve of a 256 x 1 table "colorTable", darkened towards the corners.
@@ -80,9 +89,8 @@ class FileTextureEffect : public TextureEffect {
     bool usesStandIn() const { return mStandIn; }
 
   protected:
-    explicit FileTextureEffect(const TextureFile& file) : TextureEffect(file.samplerName), mFile(file) {}
-    /// Registers uniforms besides the sampler.
-    virtual void registerOwnUniforms(EglProgram& program) {}
+    explicit FileTextureEffect(const TextureFile& file, std::initializer_list<classical::UniformSpec> own = {})
+        : TextureEffect(file.samplerName, own), mFile(file) {}
 
   private:
     int loadFromFile();
@@ -107,7 +115,6 @@ class PastelSketch final : public FileTextureEffect {
     const char* getFragmentShader() const override;
 
   private:
-    void registerOwnUniforms(EglProgram& program) override;
     void setDrawUniforms(EglProgram& program) override;
 };
 

@@ -1,7 +1,6 @@
 #include "filter/classical/UniformEffects.h"
 
 #include "egl/EglProgramManager.h"
-#include "filter/classical/EffectUniforms.h"
 #include "filter/classical/embossed.glsl.h"
 #include "filter/classical/fisheye_single.glsl.h"
 #include "filter/classical/mosaic.glsl.h"
@@ -18,64 +17,43 @@ constexpr UniformSpec kRippleUniforms[] = {{"u_time", GL_FLOAT}};
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
-const char* Embossed::getFragmentShader() const {
-    return kEmbossedGlsl;
+int UniformEffect::initResource(EglProgramManager& manager) {
+    return classical::registerUniforms(manager, mUniforms, mUniformCount);
 }
 
-int Embossed::initResource(EglProgramManager& manager) {
-    return classical::registerUniforms(manager, kEmbossUniforms);
-}
-
-int Embossed::onDrawFrame(EglProgramManager& manager) {
+int UniformEffect::onDrawFrame(EglProgramManager& manager) {
     android::sp<EglProgram> program = manager.getPrimaryProgram();
     if (program == nullptr) return kOk;
-    program->setUniformf("u_step_x", 1.0f / classical::cameraWidth(manager));
-    program->setUniformf("u_step_y", 1.0f / classical::cameraHeight(manager));
+    setUniforms(*program, manager);
     return kOk;
 }
 
-const char* FisheyeSingle::getFragmentShader() const {
-    return kFisheyeSingleGlsl;
+Embossed::Embossed() : UniformEffect(kEmbossedGlsl, kEmbossUniforms) {}
+
+void Embossed::setUniforms(EglProgram& program, const EglProgramManager& manager) {
+    program.setUniformf("u_step_x", 1.0f / classical::cameraWidth(manager));
+    program.setUniformf("u_step_y", 1.0f / classical::cameraHeight(manager));
 }
 
-int FisheyeSingle::initResource(EglProgramManager& manager) {
-    return classical::registerUniforms(manager, kFisheyeUniforms);
+FisheyeSingle::FisheyeSingle() : UniformEffect(kFisheyeSingleGlsl, kFisheyeUniforms) {}
+
+void FisheyeSingle::setUniforms(EglProgram& program, const EglProgramManager& manager) {
+    program.setUniformf("aspectRatio", classical::cameraHeight(manager) / classical::cameraWidth(manager));
 }
 
-int FisheyeSingle::onDrawFrame(EglProgramManager& manager) {
-    android::sp<EglProgram> program = manager.getPrimaryProgram();
-    if (program == nullptr) return kOk;
-    program->setUniformf("aspectRatio", classical::cameraHeight(manager) / classical::cameraWidth(manager));
-    return kOk;
+Mosaic::Mosaic() : UniformEffect(kMosaicGlsl, kMosaicUniforms) {}
+
+void Mosaic::setUniforms(EglProgram& program, const EglProgramManager& manager) {
+    program.setUniformf("u_step", (1.0f / classical::cameraWidth(manager)) * kBlockPixels);
 }
 
-const char* Mosaic::getFragmentShader() const {
-    return kMosaicGlsl;
-}
-
-int Mosaic::initResource(EglProgramManager& manager) {
-    return classical::registerUniforms(manager, kMosaicUniforms);
-}
-
-int Mosaic::onDrawFrame(EglProgramManager& manager) {
-    android::sp<EglProgram> program = manager.getPrimaryProgram();
-    if (program == nullptr) return kOk;
-    program->setUniformf("u_step", (1.0f / classical::cameraWidth(manager)) * kBlockPixels);
-    return kOk;
-}
-
-const char* Ripple::getFragmentShader() const {
-    return kRippleGlsl;
-}
-
-int Ripple::initResource(EglProgramManager& manager) {
-    return classical::registerUniforms(manager, kRippleUniforms);
-}
+Ripple::Ripple() : UniformEffect(kRippleGlsl, kRippleUniforms) {}
 
 int Ripple::onDrawFrame(EglProgramManager& manager) {
     mCounter = (mCounter + 1) % kFramesPerTurn;
-    android::sp<EglProgram> program = manager.getPrimaryProgram();
-    if (program == nullptr) return kOk;
-    program->setUniformf("u_time", static_cast<float>(mCounter / static_cast<double>(kFramesPerTurn) * kTwoPi));
-    return kOk;
+    return UniformEffect::onDrawFrame(manager);
+}
+
+void Ripple::setUniforms(EglProgram& program, const EglProgramManager&) {
+    program.setUniformf("u_time", static_cast<float>(mCounter / static_cast<double>(kFramesPerTurn) * kTwoPi));
 }

@@ -104,11 +104,15 @@ FileRead readWholeFile(const char* path, std::vector<char>& bytes) {
     return done > 0 ? FileRead::kOk : FileRead::kEmpty;
 }
 
-// A zero-filled copy of bytes with one terminating 0 more, for the caller to free().
-char* terminatedCopy(const void* bytes, size_t size) {
+// *out := a zero-filled copy of bytes with one terminating 0 more, for the caller to free(); *length (when
+// given) := size. False, outputs untouched, when the copy cannot be made.
+bool handOverCopy(const void* bytes, size_t size, char** out, size_t* length) {
     char* copy = static_cast<char*>(calloc(size + 1, 1));
-    if (copy && size) memcpy(copy, bytes, size);
-    return copy;
+    if (!copy) return false;
+    if (size) memcpy(copy, bytes, size);
+    *out = copy;
+    if (length) *length = size;
+    return true;
 }
 
 }  // namespace
@@ -167,16 +171,28 @@ bool AssetHelper::getAssetManager(const char* pkg, AAssetManager** out) {
     return registered;
 }
 
-AssetHelper::Lookup AssetHelper::lookup(const char* pkg, const char* file, String8& diskPath, AAssetManager*& manager) {
-    if (!pkg || !staysInPackage(file)) return Lookup::kMissing;
-    if (!getAssetManager(pkg, &manager)) return Lookup::kMissing;
-    if (manager) return Lookup::kManager;
-    diskPath = String8::format(kDiskPathFormat, pkg, file);
-    return Lookup::kDisk;
-}
+struct AssetHelper::PackageFile {
+    String8 path;             // a package without a manager: "<pkg>/assets/<file>"
+    AAsset* asset = nullptr;  // a package with one: the open asset, closed with this object
 
-AAsset* AssetHelper::openAsset(AAssetManager* manager, const char* file) {
-    return AAssetManager_open(manager, file, AASSET_MODE_BUFFER);
+    PackageFile() = default;
+    PackageFile(const PackageFile&) = delete;
+    PackageFile& operator=(const PackageFile&) = delete;
+    ~PackageFile() {
+        if (asset) AAsset_close(asset);
+    }
+};
+
+bool AssetHelper::openPackageFile(const char* pkg, const char* file, PackageFile& found) {
+    if (!pkg || !staysInPackage(file)) return false;
+    AAssetManager* manager = nullptr;
+    if (!getAssetManager(pkg, &manager)) return false;
+    if (!manager) {
+        found.path = String8::format(kDiskPathFormat, pkg, file);
+        return true;
+    }
+    found.asset = AAssetManager_open(manager, file, AASSET_MODE_BUFFER);
+    return found.asset != nullptr;
 }
 
 bool AssetHelper::loadImageFile(const char* path, PxImage& image) {
@@ -186,30 +202,14 @@ bool AssetHelper::loadImageFile(const char* path, PxImage& image) {
 }
 
 bool AssetHelper::loadImageFile(const char* pkg, const char* file, PxImage& image) {
-    String8 path;
-    AAssetManager* manager = nullptr;
-    switch (lookup(pkg, file, path, manager)) {
-        case Lookup::kMissing:
-            return false;
-        case Lookup::kDisk:
-            return loadImageFile(path.c_str(), image);
-        case Lookup::kManager:
-            break;
-    }
-    AAsset* asset = openAsset(manager, file);
-    if (!asset) return false;
-    int result;
-    if (isPng(file)) {
-        result = PngHelper::loadFromAsset(asset, image);
-    } else {
-        const void* buffer = AAsset_getBuffer(asset);
-        const off64_t length = AAsset_getLength64(asset);
-        result = buffer && length <= INT32_MAX
-                     ? PxImage_decodeFromJpeg(&image, static_cast<const uint8_t*>(buffer), static_cast<int32_t>(length))
-                     : -1;
-    }
-    AAsset_close(asset);
-    return result == 0;
+    PackageFile found;
+    if (!openPackageFile(pkg, file, found)) return false;
+    if (!found.asset) return loadImageFile(found.path.c_str(), image);
+    if (isPng(file)) return PngHelper::loadFromAsset(found.asset, image) == 0;
+    const void* buffer = AAsset_getBuffer(found.asset);
+    const off64_t length = AAsset_getLength64(found.asset);
+    return buffer && length <= INT32_MAX &&
+           PxImage_decodeFromJpeg(&image, static_cast<const uint8_t*>(buffer), static_cast<int32_t>(length)) == 0;
 }
 
 bool AssetHelper::loadJSONFile(const char* path, picojson::value& out) {
@@ -232,54 +232,24 @@ bool AssetHelper::loadJSONFile(const char* path, picojson::value& out) {
 }
 
 bool AssetHelper::loadJSONFile(const char* pkg, const char* file, picojson::value& out) {
-    String8 path;
-    AAssetManager* manager = nullptr;
-    switch (lookup(pkg, file, path, manager)) {
-        case Lookup::kMissing:
-            return false;
-        case Lookup::kDisk:
-            return loadJSONFile(path.c_str(), out);
-        case Lookup::kManager:
-            break;
-    }
-    AAsset* asset = openAsset(manager, file);
-    if (!asset) return false;
-    const char* buffer = static_cast<const char*>(AAsset_getBuffer(asset));
-    const long length = static_cast<long>(AAsset_getLength64(asset));
-    bool ok = false;
+    PackageFile found;
+    if (!openPackageFile(pkg, file, found)) return false;
+    if (!found.asset) return loadJSONFile(found.path.c_str(), out);
+    const char* buffer = static_cast<const char*>(AAsset_getBuffer(found.asset));
+    const long length = static_cast<long>(AAsset_getLength64(found.asset));
     if (!buffer) {
         ALOGD("AssetHelper: json_data == NULL\n");
-    } else {
-        ALOGD("AssetHelper: asset json_data = [%p], [%ld]\n", buffer, length);
-        ok = parseJson(buffer, buffer + length, out);
+        return false;
     }
-    AAsset_close(asset);
-    return ok;
+    ALOGD("AssetHelper: asset json_data = [%p], [%ld]\n", buffer, length);
+    return parseJson(buffer, buffer + length, out);
 }
 
 bool AssetHelper::loadData(const char* path, char** out, size_t* length) {
     if (!out) return false;
     std::vector<char> bytes;
     if (readWholeFile(path, bytes) != FileRead::kOk) return false;
-    char* copy = terminatedCopy(bytes.data(), bytes.size());
-    if (!copy) return false;
-    *out = copy;
-    if (length) *length = bytes.size();
-    return true;
-}
-
-bool AssetHelper::loadDataFromAsset(AAssetManager* manager, const char* file, char** out, size_t* length) {
-    if (!out) return false;
-    AAsset* asset = openAsset(manager, file);
-    if (!asset) return false;
-    const void* buffer = AAsset_getBuffer(asset);
-    const size_t size = static_cast<size_t>(AAsset_getLength64(asset));
-    char* copy = buffer ? terminatedCopy(buffer, size) : nullptr;
-    AAsset_close(asset);
-    if (!copy) return false;
-    *out = copy;
-    if (length) *length = size;
-    return true;
+    return handOverCopy(bytes.data(), bytes.size(), out, length);
 }
 
 bool AssetHelper::loadDataFile(const char* path, char** out) {
@@ -295,17 +265,13 @@ bool AssetHelper::loadDataFile(const char* pkg, const char* file, char** out) {
 }
 
 bool AssetHelper::loadDataFile(const char* pkg, const char* file, char** out, size_t* length) {
-    String8 path;
-    AAssetManager* manager = nullptr;
-    switch (lookup(pkg, file, path, manager)) {
-        case Lookup::kMissing:
-            return false;
-        case Lookup::kDisk:
-            return loadData(path.c_str(), out, length);
-        case Lookup::kManager:
-            return loadDataFromAsset(manager, file, out, length);
-    }
-    return false;
+    if (!out) return false;
+    PackageFile found;
+    if (!openPackageFile(pkg, file, found)) return false;
+    if (!found.asset) return loadData(found.path.c_str(), out, length);
+    const void* buffer = AAsset_getBuffer(found.asset);
+    const size_t size = static_cast<size_t>(AAsset_getLength64(found.asset));
+    return buffer && handOverCopy(buffer, size, out, length);
 }
 
 bool AssetHelper::playSoundFile(const char* pkg, const char* file) {
@@ -315,21 +281,14 @@ bool AssetHelper::playSoundFile(const char* pkg, const char* file) {
         std::lock_guard<std::mutex> l(soundLock());
         if (key == mCurrentSoundKey) return false;
     }
-    String8 path;
-    AAssetManager* manager = nullptr;
-    switch (lookup(pkg, file, path, manager)) {
-        case Lookup::kMissing:
-            return false;
-        case Lookup::kDisk:
-            return playSoundFile(path.c_str());
-        case Lookup::kManager:
-            break;
-    }
-    AAsset* asset = openAsset(manager, file);
-    if (!asset) return false;
     off64_t start = 0, length = 0;
-    const int fd = AAsset_openFileDescriptor64(asset, &start, &length);
-    AAsset_close(asset);
+    int fd = -1;
+    {
+        PackageFile found;
+        if (!openPackageFile(pkg, file, found)) return false;
+        if (!found.asset) return playSoundFile(found.path.c_str());
+        fd = AAsset_openFileDescriptor64(found.asset, &start, &length);
+    }  // the asset is closed here; the descriptor stays open
     if (fd < 0) return false;
     std::lock_guard<std::mutex> l(soundLock());
     if (key == mCurrentSoundKey) {  // another thread started it meanwhile

@@ -70,13 +70,12 @@ class AssetHelper : public virtual android::RefBase {
   private:
     friend class ImagingMediaPlayerListener;
 
-    enum class Lookup { kMissing, kDisk, kManager };
-    // Finds pkg; kDisk sets diskPath to "<pkg>/assets/<file>", kManager sets manager.
-    Lookup lookup(const char* pkg, const char* file, android::String8& diskPath, AAssetManager*& manager);
-    // The asset opened through the package's manager; null when it cannot be.
-    static AAsset* openAsset(AAssetManager* manager, const char* file);
+    // A file of a registered package: its disk path, or the asset opened through the package's manager.
+    struct PackageFile;
+    // Resolves file of pkg into found; false for an unknown package, a name leaving the package, or an
+    // asset the manager cannot open.
+    bool openPackageFile(const char* pkg, const char* file, PackageFile& found);
     bool loadData(const char* path, char** out, size_t* length);
-    bool loadDataFromAsset(AAssetManager* manager, const char* file, char** out, size_t* length);
     // Starts a player on the descriptor (closed here) under key; the sound lock is held.
     bool startSoundLocked(const android::String8& key, int fd, int64_t offset, int64_t length);
     void stopSoundLocked();

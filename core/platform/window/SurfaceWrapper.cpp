@@ -55,48 +55,50 @@ bool glFailed(const char* call, int line) {
     return true;
 }
 
+// Logs a failed step of the window configuration at line; -1.
+int windowFailed(int line) {
+    ALOGE("EGL Error: %s:%d", "initANativeWindow", line);
+    return kErrorGL;
+}
+
+// After a successful latch of frame n and one more: latches until the frame number stops changing (or a
+// latch fails). The last frame number seen before that.
+uint64_t drainToNewest(GLConsumer& consumer, uint64_t n) {
+    for (;;) {
+        const uint64_t m = consumer.getFrameNumber();
+        if (m == n || consumer.updateTexImage() != android::OK) return n;
+        n = m;
+    }
+}
+
 }  // namespace
 
 SurfaceWrapper::SurfaceWrapper(int id, int width, int height)
-    : mType(WINDOW_TYPE_INTERNAL),
-      mWidth(width),
-      mHeight(height),
-      mHalFormat(kDefaultHalFormat),
-      mWaiter(new SurfaceWaiter(id)),
-      mId(id),
-      mLastUpdateTime(systemTime(SYSTEM_TIME_BOOTTIME)) {}
+    : SurfaceWrapper(WINDOW_TYPE_INTERNAL, id, width, height, kDefaultHalFormat, nullptr, nullptr, kWaitsForFrames) {}
 
 SurfaceWrapper::SurfaceWrapper(int id, const sp<GLConsumer>& consumer, const sp<IGraphicBufferProducer>& producer,
                                WINDOW_TYPE type)
-    : mType(type),
-      mWidth(1),
-      mHeight(1),
-      mHalFormat(kDefaultHalFormat),
-      mConsumer(consumer),
-      mProducer(producer),
-      mWaiter(new SurfaceWaiter(id)),
-      mId(id),
-      mLastUpdateTime(systemTime(SYSTEM_TIME_BOOTTIME)) {}
+    : SurfaceWrapper(type, id, 1, 1, kDefaultHalFormat, consumer, producer, kWaitsForFrames) {}
 
 SurfaceWrapper::SurfaceWrapper(int id, const sp<GLConsumer>& consumer, const sp<IGraphicBufferProducer>& producer,
                                int halFormat, int width, int height)
-    : mType(WINDOW_TYPE_EXTERNAL_FORMAT),
+    : SurfaceWrapper(WINDOW_TYPE_EXTERNAL_FORMAT, id, width, height, halFormat, consumer, producer, kFedByCaller) {}
+
+SurfaceWrapper::SurfaceWrapper(const sp<IGraphicBufferProducer>& producer, int width, int height)
+    : SurfaceWrapper(WINDOW_TYPE_OUTPUT, -1, width, height, kDefaultHalFormat, nullptr, producer, kFedByCaller) {}
+
+SurfaceWrapper::SurfaceWrapper(WINDOW_TYPE type, int id, int width, int height, int halFormat,
+                               const sp<GLConsumer>& consumer, const sp<IGraphicBufferProducer>& producer,
+                               bool waitsForFrames)
+    : mType(type),
       mWidth(width),
       mHeight(height),
       mHalFormat(halFormat),
       mConsumer(consumer),
       mProducer(producer),
+      mWaiter(waitsForFrames ? new SurfaceWaiter(id) : nullptr),
       mId(id),
-      mLastUpdateTime(0) {}
-
-SurfaceWrapper::SurfaceWrapper(const sp<IGraphicBufferProducer>& producer, int width, int height)
-    : mType(WINDOW_TYPE_OUTPUT),
-      mWidth(width),
-      mHeight(height),
-      mHalFormat(kDefaultHalFormat),
-      mProducer(producer),
-      mId(-1),
-      mLastUpdateTime(0) {}
+      mLastUpdateTime(waitsForFrames ? systemTime(SYSTEM_TIME_BOOTTIME) : 0) {}
 
 SurfaceWrapper::~SurfaceWrapper() {
     mWaiter = nullptr;
@@ -152,32 +154,17 @@ int SurfaceWrapper::initialize_l() {
 
 int SurfaceWrapper::initANativeWindow() {
     ANativeWindow* window = mWindow.get();
-    if (window == nullptr) {
-        ALOGE("EGL Error: %s:%d", "initANativeWindow", __LINE__);
-        return kErrorGL;
-    }
+    if (window == nullptr) return windowFailed(__LINE__);
     if (mType == WINDOW_TYPE_EXTERNAL_CPU || mType == WINDOW_TYPE_EXTERNAL_FORMAT) {
-        if (native_window_api_connect(window, NATIVE_WINDOW_API_CPU) != 0) {
-            ALOGE("EGL Error: %s:%d", "initANativeWindow", __LINE__);
-            return kErrorGL;
-        }
+        if (native_window_api_connect(window, NATIVE_WINDOW_API_CPU) != 0) return windowFailed(__LINE__);
     }
     if (mWidth == 0 || mHeight == 0) {
         mWidth = ANativeWindow_getWidth(window);
         mHeight = ANativeWindow_getHeight(window);
     }
-    if (native_window_set_buffers_dimensions(window, mWidth, mHeight) != 0) {
-        ALOGE("EGL Error: %s:%d", "initANativeWindow", __LINE__);
-        return kErrorGL;
-    }
-    if (native_window_set_buffers_format(window, mHalFormat) != 0) {
-        ALOGE("EGL Error: %s:%d", "initANativeWindow", __LINE__);
-        return kErrorGL;
-    }
-    if (native_window_set_usage(window, kWindowUsage) != 0) {
-        ALOGE("EGL Error: %s:%d", "initANativeWindow", __LINE__);
-        return kErrorGL;
-    }
+    if (native_window_set_buffers_dimensions(window, mWidth, mHeight) != 0) return windowFailed(__LINE__);
+    if (native_window_set_buffers_format(window, mHalFormat) != 0) return windowFailed(__LINE__);
+    if (native_window_set_usage(window, kWindowUsage) != 0) return windowFailed(__LINE__);
     mInitialized = true;
     return kOk;
 }
@@ -212,6 +199,11 @@ int SurfaceWrapper::rebindingTexImage() {
     }
     consumer->attachToContext(mTexture);
     return kOk;
+}
+
+void SurfaceWrapper::beginTrace(const char* suffix) {
+    snprintf(mTraceName, sizeof(mTraceName), "VX-updateTexImage[%d]%s", mId, suffix);
+    ATRACE_BEGIN(mTraceName);
 }
 
 void SurfaceWrapper::bindTexImage() {
@@ -252,23 +244,14 @@ int SurfaceWrapper::updateTexImage() {
 // The caller's queue: latch, and drain to the newest frame; 256 when the first latch found nothing new.
 int SurfaceWrapper::latchExternal(const sp<GLConsumer>& consumer) {
     const bool tracing = ATRACE_ENABLED();
-    if (tracing) {
-        snprintf(mTraceName, sizeof(mTraceName), "VX-updateTexImage[%d]", mId);
-        ATRACE_BEGIN(mTraceName);
-    }
+    if (tracing) beginTrace("");
     int result = kOk;
     if (consumer->updateTexImage() == android::OK) {
         uint64_t n = consumer->getFrameNumber();
         if (n == mLastFrameNumber) {
             result = kNoNewFrame;
         } else if (consumer->updateTexImage() == android::OK) {
-            for (;;) {
-                mLastFrameNumber = n;
-                const uint64_t m = consumer->getFrameNumber();
-                if (m == n) break;
-                if (consumer->updateTexImage() != android::OK) break;
-                n = m;
-            }
+            mLastFrameNumber = drainToNewest(*consumer, n);
         }
     }
     if (tracing) ATRACE_END();
@@ -298,26 +281,13 @@ int SurfaceWrapper::latchInternal(const sp<GLConsumer>& consumer, const sp<Surfa
     }
     if (drain) {
         mPendingFrames -= 1;
-        if (tracing) {
-            snprintf(mTraceName, sizeof(mTraceName), "VX-updateTexImage[%d]-delay", mId);
-            ATRACE_BEGIN(mTraceName);
-        }
+        if (tracing) beginTrace("-delay");
         if (consumer->updateTexImage() == android::OK) {
-            uint64_t n = consumer->getFrameNumber();
-            if (consumer->updateTexImage() == android::OK) {
-                uint64_t m = consumer->getFrameNumber();
-                while (m != n) {
-                    if (consumer->updateTexImage() != android::OK) break;
-                    n = m;
-                    m = consumer->getFrameNumber();
-                }
-            }
+            const uint64_t n = consumer->getFrameNumber();
+            if (consumer->updateTexImage() == android::OK) drainToNewest(*consumer, n);
         }
     } else {
-        if (tracing) {
-            snprintf(mTraceName, sizeof(mTraceName), "VX-updateTexImage[%d]", mId);
-            ATRACE_BEGIN(mTraceName);
-        }
+        if (tracing) beginTrace("");
         consumer->updateTexImage();
     }
     if (tracing) ATRACE_END();
@@ -339,18 +309,12 @@ int SurfaceWrapper::updateTexImage(long long timestamp) {
     glBindTexture(GL_TEXTURE_EXTERNAL_OES, texture);
     const bool tracing = ATRACE_ENABLED();
     if (timestamp != 0) {
-        if (tracing) {
-            snprintf(mTraceName, sizeof(mTraceName), "VX-updateTexImage[%d]", mId);
-            ATRACE_BEGIN(mTraceName);
-        }
+        if (tracing) beginTrace("");
         consumer->updateTexImage();
         if (tracing) ATRACE_END();
         return kOk;
     }
-    if (tracing) {
-        snprintf(mTraceName, sizeof(mTraceName), "VX-updateTexImage[%d]-wait", mId);
-        ATRACE_BEGIN(mTraceName);
-    }
+    if (tracing) beginTrace("-wait");
     waiter->waitFrameReady();
     bool released = false;
     {
@@ -403,31 +367,24 @@ PxImage* SurfaceWrapper::getImageData() {
     return image;
 }
 
+sp<GLConsumer> SurfaceWrapper::currentConsumer() {
+    android::AutoMutex l(mLock);
+    return mConsumer;
+}
+
 void SurfaceWrapper::getTransformMatrix(float* m) {
-    sp<GLConsumer> consumer;
-    {
-        android::AutoMutex l(mLock);
-        consumer = mConsumer;
-    }
+    const sp<GLConsumer> consumer = currentConsumer();
     if (consumer != nullptr && m != nullptr) consumer->getTransformMatrix(m);
 }
 
 int64_t SurfaceWrapper::getTimeStamp() {
-    sp<GLConsumer> consumer;
-    {
-        android::AutoMutex l(mLock);
-        consumer = mConsumer;
-    }
+    const sp<GLConsumer> consumer = currentConsumer();
     return consumer != nullptr ? consumer->getTimestamp() : 0;
 }
 
 int SurfaceWrapper::getCurrentTransform() {
     if (mType == WINDOW_TYPE_OUTPUT) return 0;
-    sp<GLConsumer> consumer;
-    {
-        android::AutoMutex l(mLock);
-        consumer = mConsumer;
-    }
+    const sp<GLConsumer> consumer = currentConsumer();
     return consumer != nullptr ? static_cast<int>(consumer->getCurrentTransform()) : 0;
 }
 

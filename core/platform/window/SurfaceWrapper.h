@@ -85,12 +85,21 @@ class SurfaceWrapper : public virtual android::RefBase {
     android::sp<ANativeWindow> getANativeWindow();
 
   private:
+    enum : bool { kFedByCaller = false, kWaitsForFrames = true };
+    // waitsForFrames: the window has a frame waiter and starts its latch clock now.
+    SurfaceWrapper(WINDOW_TYPE type, int id, int width, int height, int halFormat,
+                   const android::sp<android::GLConsumer>& consumer,
+                   const android::sp<android::IGraphicBufferProducer>& producer, bool waitsForFrames);
     int initialize_l();
     void release_l();
     int latchInternal(const android::sp<android::GLConsumer>& consumer, const android::sp<SurfaceWaiter>& waiter,
                       GLuint texture);
     int latchExternal(const android::sp<android::GLConsumer>& consumer);
     int64_t catchUpFrames();
+    // Begins the trace section "VX-updateTexImage[<id>]<suffix>" (ended with ATRACE_END).
+    void beginTrace(const char* suffix);
+    // The consumer, read under the lock.
+    android::sp<android::GLConsumer> currentConsumer();
 
     const WINDOW_TYPE mType;
     int mWidth;

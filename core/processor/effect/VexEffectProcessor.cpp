@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <android/asset_manager_jni.h>
 #include <android/native_window.h>
+#include <android_runtime/android_graphics_SurfaceTexture.h>
+#include <android_runtime/android_view_Surface.h>
 #include <log/log.h>
 #include <utils/ThreadDefs.h>
 
@@ -209,10 +212,8 @@ int VexEffectProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetMa
     if (spec == nullptr) return kBadSpecification;
     AAssetManager* manager = nullptr;
     if (assetManager != nullptr) {
-        // The platform's conversion of a Java asset manager (AAssetManager_fromJava) is not linked in
-        // this build yet: a Java asset manager counts as one that cannot be converted.
-        (void)env;
-        return kBadSpecification;
+        manager = AAssetManager_fromJava(env, assetManager);
+        if (manager == nullptr) return kBadSpecification;
     }
     return mSelector.selectByPackage(
         spec, [&](const char* package) { PackageUsers::registerPackage(package, manager, env, assetManager); });
@@ -273,12 +274,13 @@ void VexEffectProcessor::stopPreview() {
     previewRequestRender();
 }
 
-int VexEffectProcessor::setPreviewSource(JNIEnv*, jobject surfaceTexture) {
+int VexEffectProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
     ALOGD("%s", "setPreviewSource");
-    // The SurfaceTexture bridge of the platform is not available in this build: only the native form
-    // below takes a camera input.
-    (void)surfaceTexture;
-    return kNoSource;
+    if (surfaceTexture == nullptr) return kNoSource;
+    android::sp<android::GLConsumer> consumer = android::SurfaceTexture_getSurfaceTexture(env, surfaceTexture);
+    android::sp<android::IGraphicBufferProducer> producer = android::SurfaceTexture_getProducer(env, surfaceTexture);
+    if (consumer == nullptr || producer == nullptr) return kNoSource;
+    return setPreviewSource(consumer, producer);
 }
 
 int VexEffectProcessor::setPreviewSource(const android::sp<android::GLConsumer>& consumer,
@@ -298,16 +300,14 @@ int VexEffectProcessor::setPreviewSource(const android::sp<android::GLConsumer>&
     return kOk;
 }
 
-int VexEffectProcessor::setPreviewTarget(JNIEnv*, jobject surface, int previewSurfaceType) {
+int VexEffectProcessor::setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) {
     ALOGD("%s: type=%d", "setPreviewTarget", previewSurfaceType);
     {
         std::lock_guard<std::mutex> lock(mLock);
         mPreviewSurfaceType = previewSurfaceType;
     }
-    // The Surface bridge of the platform is not available in this build: a window is given with the
-    // native form below.
-    (void)surface;
-    return kOk;
+    if (surface == nullptr) return kOk;
+    return setPreviewTarget(android::android_view_Surface_getNativeWindow(env, surface));
 }
 
 int VexEffectProcessor::setPreviewTarget(const android::sp<ANativeWindow>& window) {
@@ -336,10 +336,13 @@ int VexEffectProcessor::setPreviewTarget(const android::sp<ANativeWindow>& windo
     return kOk;
 }
 
-int VexEffectProcessor::setRecordingSurface(JNIEnv*, jobject surface) {
+int VexEffectProcessor::setRecordingSurface(JNIEnv* env, jobject surface) {
     ALOGD("%s:", "setRecordingSurface");
-    // Without the platform's Surface bridge only a null Surface (stop) can be taken here.
-    if (surface == nullptr) setRecordingSurface(android::sp<android::IGraphicBufferProducer>());
+    // Null for a null Surface or one without a native surface: recording stops.
+    android::sp<android::IGraphicBufferProducer> producer;
+    android::sp<android::Surface> window = android::android_view_Surface_getSurface(env, surface);
+    if (window != nullptr) producer = window->getIGraphicBufferProducer();
+    setRecordingSurface(producer);
     return kOk;
 }
 

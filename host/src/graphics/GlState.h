@@ -6,54 +6,74 @@
 
 namespace vexgfx {
 
-// Unpack state, pixel-unpack buffer and the active unit's 2D texture binding; sets packed rows.
-class UploadStateGuard {
-  public:
-    UploadStateGuard() {
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &mTexture);
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &mBuffer);
-        for (int i = 0; i < kCount; ++i) glGetIntegerv(kNames[i], &mValues[i]);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        for (int i = 0; i < kCount; ++i) glPixelStorei(kNames[i], kNames[i] == GL_UNPACK_ALIGNMENT ? 4 : 0);
-    }
-    ~UploadStateGuard() {
-        for (int i = 0; i < kCount; ++i) glPixelStorei(kNames[i], mValues[i]);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(mBuffer));
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
-    }
+// One direction of pixel transfer: the object the transfer goes through, its pixel buffer, and its
+// pixel-store parameters, the first of which is the row alignment.
+struct PixelTransfer {
+    static constexpr int kMaxNames = 5;
 
-  private:
-    static constexpr int kCount = 5;
-    static constexpr GLenum kNames[kCount] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                                              GL_UNPACK_SKIP_PIXELS, GL_UNPACK_IMAGE_HEIGHT};
-    GLint mTexture = 0;
-    GLint mBuffer = 0;
-    GLint mValues[kCount] = {};
+    GLenum objectBinding;  // the glGetIntegerv name of the object's binding
+    GLenum objectTarget;
+    void(GL_APIENTRY* bindObject)(GLenum target, GLuint object);
+    GLenum bufferBinding;
+    GLenum bufferTarget;
+    int count;
+    GLenum names[kMaxNames];
 };
 
-// Pack state, pixel-pack buffer and the read frame-buffer binding; sets packed rows.
-class ReadbackStateGuard {
+// Saves the transfer's object binding, pixel buffer and pixel-store values, unbinds the pixel buffer and
+// sets packed rows (alignment 4, everything else 0); restores all of it when it goes.
+class PixelTransferGuard {
   public:
-    ReadbackStateGuard() {
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &mFramebuffer);
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &mBuffer);
-        for (int i = 0; i < kCount; ++i) glGetIntegerv(kNames[i], &mValues[i]);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        for (int i = 0; i < kCount; ++i) glPixelStorei(kNames[i], kNames[i] == GL_PACK_ALIGNMENT ? 4 : 0);
+    explicit PixelTransferGuard(const PixelTransfer& transfer) : mTransfer(transfer) {
+        glGetIntegerv(mTransfer.objectBinding, &mObject);
+        glGetIntegerv(mTransfer.bufferBinding, &mBuffer);
+        for (int i = 0; i < mTransfer.count; ++i) glGetIntegerv(mTransfer.names[i], &mValues[i]);
+        glBindBuffer(mTransfer.bufferTarget, 0);
+        for (int i = 0; i < mTransfer.count; ++i) glPixelStorei(mTransfer.names[i], i == 0 ? 4 : 0);
     }
-    ~ReadbackStateGuard() {
-        for (int i = 0; i < kCount; ++i) glPixelStorei(kNames[i], mValues[i]);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(mBuffer));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(mFramebuffer));
+    ~PixelTransferGuard() {
+        for (int i = 0; i < mTransfer.count; ++i) glPixelStorei(mTransfer.names[i], mValues[i]);
+        glBindBuffer(mTransfer.bufferTarget, static_cast<GLuint>(mBuffer));
+        mTransfer.bindObject(mTransfer.objectTarget, static_cast<GLuint>(mObject));
     }
+    PixelTransferGuard(const PixelTransferGuard&) = delete;
+    PixelTransferGuard& operator=(const PixelTransferGuard&) = delete;
 
   private:
-    static constexpr int kCount = 4;
-    static constexpr GLenum kNames[kCount] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
-                                              GL_PACK_SKIP_PIXELS};
-    GLint mFramebuffer = 0;
+    const PixelTransfer& mTransfer;
+    GLint mObject = 0;
     GLint mBuffer = 0;
-    GLint mValues[kCount] = {};
+    GLint mValues[PixelTransfer::kMaxNames] = {};
+};
+
+// Unpack state, pixel-unpack buffer and the active unit's 2D texture binding.
+inline constexpr PixelTransfer kUpload = {
+    GL_TEXTURE_BINDING_2D,
+    GL_TEXTURE_2D,
+    glBindTexture,
+    GL_PIXEL_UNPACK_BUFFER_BINDING,
+    GL_PIXEL_UNPACK_BUFFER,
+    5,
+    {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_IMAGE_HEIGHT}};
+
+// Pack state, pixel-pack buffer and the read frame-buffer binding.
+inline constexpr PixelTransfer kReadback = {
+    GL_READ_FRAMEBUFFER_BINDING,
+    GL_READ_FRAMEBUFFER,
+    glBindFramebuffer,
+    GL_PIXEL_PACK_BUFFER_BINDING,
+    GL_PIXEL_PACK_BUFFER,
+    4,
+    {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS}};
+
+class UploadStateGuard : public PixelTransferGuard {
+  public:
+    UploadStateGuard() : PixelTransferGuard(kUpload) {}
+};
+
+class ReadbackStateGuard : public PixelTransferGuard {
+  public:
+    ReadbackStateGuard() : PixelTransferGuard(kReadback) {}
 };
 
 }  // namespace vexgfx

@@ -14,6 +14,10 @@ Surface* self(ANativeWindow* window) {
 const Surface* self(const ANativeWindow* window) {
     return static_cast<const Surface*>(window);
 }
+// A buffer size a producer may ask for: both sides positive, or both 0 (the consumer's default size).
+bool isRequestableSize(int w, int h) {
+    return w >= 0 && h >= 0 && (w == 0) == (h == 0);
+}
 }  // namespace
 
 Surface::Surface(const sp<IGraphicBufferProducer>& producer, bool) : mProducer(producer) {
@@ -198,7 +202,7 @@ int Surface::perform(int operation, va_list args) {
             const int w = va_arg(args, int);
             const int h = va_arg(args, int);
             const int f = va_arg(args, int);
-            if (w < 0 || h < 0 || (w == 0) != (h == 0) || f < 0) return BAD_VALUE;
+            if (!isRequestableSize(w, h) || f < 0) return BAD_VALUE;
             mReqWidth = static_cast<uint32_t>(w);
             mReqHeight = static_cast<uint32_t>(h);
             mReqFormat = f;
@@ -208,7 +212,7 @@ int Surface::perform(int operation, va_list args) {
         case NATIVE_WINDOW_SET_BUFFERS_USER_DIMENSIONS: {
             const int w = va_arg(args, int);
             const int h = va_arg(args, int);
-            if (w < 0 || h < 0 || (w == 0) != (h == 0)) return BAD_VALUE;
+            if (!isRequestableSize(w, h)) return BAD_VALUE;
             mReqWidth = static_cast<uint32_t>(w);
             mReqHeight = static_cast<uint32_t>(h);
             return OK;

@@ -1,0 +1,375 @@
+#define LOG_TAG "VEXIMAGING"
+#include "processor/buffered/KelFilterBufferedProcessorImpl.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+#include <memory>
+
+#include <log/log.h>
+
+#include "PxImage.h"
+#include "egl/EglImage.h"
+#include "egl/impl/EglSnapShotImpl.h"
+#include "platform/Status.h"
+#include "platform/device/Platform.h"
+
+namespace {
+
+// The vendor switch that lets one device family draw pictures beyond 4096 pixels.
+constexpr GLenum kEnable8KTexturesQcom = 0x8FBC;
+constexpr int kRgbaBytes = 4;
+
+// Names are looked up in the catalogue, look-up tables by their file ending; no packages, no byte
+// parameters, and a selection by id always makes a new filter.
+const EffectSelector::Policy kSelectionPolicy = {
+    true,     // lookUpTableNames
+    false,    // keepSameId
+    nullptr,  // kinds
+    0,
+    nullptr,  // bytes
+    0,
+    false,  // sendMute
+};
+
+// The fourccs that count as YUV when an input format needs replacing.
+constexpr uint32_t kYuvFormats[] = {kPxFourccNV21, kPxFourccNV12, kPxFourccYV12, kPxFourccYUYV,
+                                    kPxFourccYVYU, kPxFourccYUVP, kPxFourccGREY};
+
+bool isYuv(uint32_t fourcc) {
+    for (uint32_t yuv : kYuvFormats) {
+        if (yuv == fourcc) return true;
+    }
+    return false;
+}
+
+struct ImageDeleter {
+    void operator()(PxImage* image) const { PxImage_destroy(image); }
+};
+using ImagePtr = std::unique_ptr<PxImage, ImageDeleter>;
+
+// The fourcc as its four characters, for "%4.4s".
+struct FourccText {
+    explicit FourccText(uint32_t fourcc) { memcpy(text, &fourcc, sizeof(fourcc)); }
+    char text[5] = {};
+};
+
+const char* orEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// Releases what a render pass made, on every path out of it.
+class PassImages {
+  public:
+    ~PassImages() {
+        PxImage_destroy(result);
+        if (output != nullptr) output->release();
+        if (input != nullptr) input->release();
+    }
+    android::sp<EglImage> output;
+    android::sp<EglImage> input;
+    PxImage* result = nullptr;
+};
+
+}  // namespace
+
+KelFilterBufferedProcessor* KelFilterBufferedProcessor::create() {
+    return new KelFilterBufferedProcessorImpl();
+}
+
+KelFilterBufferedProcessorImpl::KelFilterBufferedProcessorImpl()
+    : mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
+      mSelector(kSelectionPolicy) {}
+
+KelFilterBufferedProcessorImpl::~KelFilterBufferedProcessorImpl() {
+    // Outside a processing call the filter holds no GL objects, so deleting it needs no context.
+    mSelector.clear();
+    if (mSurface != nullptr || mEnvironment != nullptr) releaseFromGL();
+}
+
+int KelFilterBufferedProcessorImpl::release() {
+    ALOGD("%s", "release");
+    mSelector.clear();
+    releaseFromGL();
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::initialize() {
+    ALOGD("%s", "initialize");
+    initializeGL();
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::initializeGL() {
+    ALOGD("%s", "initializeGL");
+    if (mSurface != nullptr) mSurface->release();
+    if (mEnvironment != nullptr) mEnvironment->release();
+    mEnvironment = EglEnvironment::create();
+    const int environment = mEnvironment->initialize();
+    mSurface = EglSurface::create(mEnvironment);
+    const int surface = environment == kOk ? mSurface->initialize() : kErrorGL;
+    mReady = environment == kOk && surface == kOk;
+    if (!mReady) ALOGE("EGL: the offline context could not be set up (%d, %d)", environment, surface);
+    return mReady ? kOk : kErrorGL;
+}
+
+int KelFilterBufferedProcessorImpl::releaseFromGL() {
+    ALOGD("%s", "releaseFromGL");
+    mReady = false;
+    if (mSurface != nullptr) {
+        mSurface->unbindSurface();
+        mSurface->release();
+        mSurface.clear();
+    }
+    if (mEnvironment != nullptr) {
+        mEnvironment->release();
+        mEnvironment.clear();
+    }
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::setEffect(int filterType) {
+    ALOGD("%s : %d", "setEffect", filterType);
+    return mSelector.selectById(filterType);
+}
+
+int KelFilterBufferedProcessorImpl::setEffect(const char* name) {
+    ALOGD("%s : %s", "setEffect", orEmpty(name));
+    return mSelector.selectByName(orEmpty(name), mCatalog.get());
+}
+
+int KelFilterBufferedProcessorImpl::setEffectParameter(const char* parameters) {
+    ALOGD("%s : %s", "setEffectParameter", orEmpty(parameters));
+    if (parameters != nullptr) mSelector.setText(parameters);
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::currentFilterType() {
+    return mSelector.currentType();
+}
+
+void KelFilterBufferedProcessorImpl::switch8KTextures(bool on) {
+    if (!Platform::is_8K_Textures_QCOM()) return;
+    if (on) {
+        glEnable(kEnable8KTexturesQcom);
+    } else {
+        glDisable(kEnable8KTexturesQcom);
+    }
+    // Where the switch is unknown it only raises an error, which must not be taken for a later step's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+    if (on) {
+        ALOGD("EGL: Enable GL_ENABLE_8K_TEXTURES_AND_RENDERING_QCOM, size = %d", mMaxTextureSize);
+    } else {
+        ALOGD("EGL: Disable GL_ENABLE_8K_TEXTURES_AND_RENDERING_QCOM, size = %d", mMaxTextureSize);
+    }
+}
+
+int KelFilterBufferedProcessorImpl::bindGLEnvironment() {
+    if (!mReady || mSurface == nullptr) {
+        ALOGE("EGL: the offline processor is not initialized");
+        return kFailed;
+    }
+    if (mSurface->bindSurface() != kOk) return kFailed;
+    if (mProgram != nullptr) {
+        mSelector.detachProgram();
+        mProgram->release();
+        mProgram.clear();
+    }
+    mProgram = EglProgramManager::create(0);
+    mProgram->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
+    mSelector.attachProgram(mProgram);
+    switch8KTextures(true);
+    if (mProgram->initialize(EglProgramManager::CAMERA_MODE_SINGLE, false) != kOk) {
+        ALOGE("EGL: Program could not be loaded.");
+        unbindGLEnvironment();
+        return kFailed;
+    }
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::unbindGLEnvironment() {
+    switch8KTextures(false);
+    // The filter hands its GL objects to the manager, which frees them while the context is current.
+    mSelector.detachProgram();
+    if (mProgram != nullptr) {
+        mProgram->release();
+        mProgram.clear();
+    }
+    if (mSurface != nullptr) mSurface->unbindSurface();
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::pictureLimit() {
+    if (!mReady || mSurface == nullptr || mSurface->bindSurface() != kOk) return 0;
+    switch8KTextures(true);
+    const int limit = EglSnapShotImpl::maxTextureSize();
+    switch8KTextures(false);
+    mSurface->unbindSurface();
+    return limit;
+}
+
+int KelFilterBufferedProcessorImpl::drawPicture(EglProgramManager& manager) {
+    return manager.onDrawFrame();
+}
+
+int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int h, int format, bool maskAlpha,
+                                               const CopyOut& copyOut) {
+    void* display = mEnvironment->getEGLDisplay();
+    PassImages pass;
+    pass.output = EglImage::create(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA),
+                                   GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    if (pass.output == nullptr) return kFailed;
+    if (pass.output->initialize() != kOk) {
+        ALOGE("EGL: the %dx%d render target could not be made", w, h);
+        return kFailed;
+    }
+    pass.input = EglImage::create(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, format, GL_CLAMP_TO_EDGE,
+                                  GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    if (pass.input == nullptr) return kFailed;
+
+    glActiveTexture(GL_TEXTURE0);
+    int step = pass.input->initialize();
+    if (step == kOk) step = pass.input->bindTexture();
+    if (step == kOk) step = pass.input->setImageData(image, 0);
+    if (step == kOk) step = pass.output->bindFrameBuffer();
+    if (step != kOk) {
+        ALOGE("EGL: the %dx%d picture could not be set up for drawing (%d)", w, h, step);
+        pass.output->unbindFrameBuffer();
+        pass.input->unbindTexture();
+        return kFailed;
+    }
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (maskAlpha) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    mProgram->setCameraGeometry(w, h, 0, 0);
+    mProgram->setPreviewGeometry(w, h, EglProgramManager::DRAW_TYPE_PICTURE);
+    pass.output->flushCache();
+    const int drawn = drawPicture(*mProgram);
+    if (maskAlpha) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glFinish();
+    uint8_t scratch[kRgbaBytes];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, scratch);
+    ALOGD("EGL: Synchronously waiting for rendering...");
+
+    pass.output->unbindFrameBuffer();
+    pass.input->unbindTexture();
+    if (drawn != kOk) {
+        ALOGE("EGL: the effect failed to draw the picture (%d)", drawn);
+        return kFailed;
+    }
+    pass.result = pass.output->getImageData();
+    if (pass.result == nullptr) {
+        ALOGE("EGL: Can't access this FBO's pixels");
+        return kFailed;
+    }
+    if (pass.result->width != w || pass.result->height != h || pass.result->data == nullptr ||
+        static_cast<int64_t>(pass.result->size) < static_cast<int64_t>(w) * h * kRgbaBytes) {
+        ALOGE("EGL: Can't access this FBO's pixels");
+        return kFailed;
+    }
+    if (!copyOut(*pass.result)) return kFailed;
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int width, int height, uint8_t* out,
+                                                  int fourcc) {
+    ALOGD("%s", "doProcessRGBA");
+    if (pixels == nullptr || out == nullptr || width < 1 || height < 1) return kBadInput;
+    const bool bgra = static_cast<uint32_t>(fourcc) == kPxFourccBGRA;
+    const int32_t rgbaSize = PxImage_requiredSize(width, height, kPxFourccRGBA);
+    if (rgbaSize < 0) return kBadInput;
+
+    ImagePtr input;
+    if (bgra) {
+        ImagePtr wrap(PxImage_createWrap(const_cast<uint8_t*>(pixels), width, height, kPxFourccBGRA, rgbaSize, 0));
+        input.reset(PxImage_createNew(width, height, kPxFourccRGBA));
+        if (wrap == nullptr || input == nullptr || PxImage_convert(wrap.get(), input.get()) != kPxOk) return kFailed;
+    } else {
+        input.reset(PxImage_createWrap(const_cast<uint8_t*>(pixels), width, height, kPxFourccRGBA, rgbaSize, 0));
+        if (input == nullptr) return kFailed;
+    }
+
+    if (bindGLEnvironment() != kOk) return kFailed;
+    const int result =
+        renderPass(*input, width, height, static_cast<int>(kPxFourccRGBA), true, [&](const PxImage& drawn) {
+            if (!bgra) {
+                memcpy(out, drawn.data, static_cast<size_t>(rgbaSize));
+                return true;
+            }
+            ImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
+            return target != nullptr && PxImage_convert(&drawn, target.get()) == kPxOk;
+        });
+    unbindGLEnvironment();
+    return result;
+}
+
+int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width, int height, uint8_t* outRGBA) {
+    ALOGD("%s", "doProcessNV21");
+    if (nv21 == nullptr || outRGBA == nullptr || width < 1 || height < 1) return kBadInput;
+    // Drawn at even sizes: the chroma plane of an odd size already covers the added column and row.
+    const int pw = width + (width & 1);
+    const int ph = height + (height & 1);
+    const bool even = pw == width && ph == height;
+    if (PxImage_requiredSize(pw, ph, kPxFourccRGBA) < 0) return kBadInput;
+
+    ImagePtr image(PxImage_createEmpty(pw, ph, kPxFourccNV21));
+    if (image == nullptr || PxImage_allocate(image.get()) != kPxOk) return kFailed;
+    const size_t lumaSize = static_cast<size_t>(width) * height;
+    const size_t chromaSize = static_cast<size_t>(pw) * (ph / 2);
+    if (even) {
+        memcpy(image->data, nv21, lumaSize + chromaSize);
+    } else {
+        for (int row = 0; row < ph; ++row) {
+            const int from = row < height ? row : height - 1;  // the added row repeats the last one
+            uint8_t* line = image->data + static_cast<size_t>(row) * pw;
+            memcpy(line, nv21 + static_cast<size_t>(from) * width, static_cast<size_t>(width));
+            if (pw > width) line[width] = line[width - 1];  // the added column repeats the last one
+        }
+        memcpy(image->data + static_cast<size_t>(pw) * ph, nv21 + lumaSize, chromaSize);
+    }
+
+    if (bindGLEnvironment() != kOk) return kFailed;
+    uint32_t format = image->fourcc;
+    if (!Platform::isNativeInputFormat(static_cast<int>(format))) {
+        format = static_cast<uint32_t>(Platform::getPreferredInputFormat(isYuv(format)));
+        ALOGE("Input format '%4.4s' is not a native format for EglImage: Conversion required to %4.4s",
+              FourccText(image->fourcc).text, FourccText(format).text);
+    }
+    const int result = renderPass(*image, pw, ph, static_cast<int>(format), false, [&](const PxImage& drawn) {
+        const size_t row = static_cast<size_t>(width) * kRgbaBytes;
+        if (even) {
+            memcpy(outRGBA, drawn.data, row * height);
+            return true;
+        }
+        const size_t stride = static_cast<size_t>(drawn.width) * kRgbaBytes;
+        for (int y = 0; y < height; ++y) memcpy(outRGBA + y * row, drawn.data + y * stride, row);
+        return true;
+    });
+    unbindGLEnvironment();
+    return result;
+}
+
+int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** output) {
+    *output = nullptr;
+    const int limit = pictureLimit();
+    if (limit < 1) {
+        ALOGE("EGL: the offline processor is not initialized");
+        return kFailed;
+    }
+    // Wider or taller than GL draws: the centre window, cut and not scaled.
+    ImagePtr view(EglSnapShotImpl::cropImageSupportedSize(&source));
+    if (view == nullptr) return kFailed;
+    if (view->chromaOffset != 0 && view->chromaOffset != static_cast<int64_t>(view->width) * view->height) {
+        view.reset(PxImage_clone(view.get()));
+        if (view == nullptr) return kFailed;
+    }
+    ImagePtr destination(PxImage_createEmpty(view->width, view->height, kPxFourccRGBA));
+    if (destination == nullptr || PxImage_allocate(destination.get()) != kPxOk) return kErrorNoResources;
+    const int result = doProcessNV21(view->data, view->width, view->height, destination->data);
+    if (result < 0) return result;
+    *output = destination.release();
+    return kOk;
+}

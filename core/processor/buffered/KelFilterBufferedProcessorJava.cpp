@@ -1,0 +1,189 @@
+// The processing operations that take and return Java objects: arrays, files and direct buffers.
+// Every argument is checked before anything is read; results exist only on success.
+#define LOG_TAG "VEXIMAGING"
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <log/log.h>
+
+#include "PxImage.h"
+#include "platform/Status.h"
+#include "processor/buffered/JavaSupport.h"
+#include "processor/buffered/KelFilterBufferedProcessorImpl.h"
+
+namespace {
+
+constexpr int kJpegQuality = 98;
+constexpr int64_t kRgbaBytes = 4;
+
+struct ImageDeleter {
+    void operator()(PxImage* image) const { PxImage_destroy(image); }
+};
+using ImagePtr = std::unique_ptr<PxImage, ImageDeleter>;
+
+// width x height pixels of bytesPerPixel as a byte count that a Java array can hold; -1 otherwise.
+int64_t javaBytes(int width, int height, int64_t bytesPerPixel) {
+    if (width < 1 || height < 1) return -1;
+    const int64_t bytes = static_cast<int64_t>(width) * height * bytesPerPixel;
+    return bytes <= INT32_MAX ? bytes : -1;
+}
+
+}  // namespace
+
+jintArray KelFilterBufferedProcessorImpl::processBuffer(JNIEnv* env, jintArray argb, int width, int height) {
+    if (argb == nullptr) {
+        javaio::throwException(env, javaio::kNullPointer, "native_process_buffer: jinputbuffer is null");
+        return nullptr;
+    }
+    const jsize length = env->GetArrayLength(argb);
+    const int64_t bytes = javaBytes(width, height, kRgbaBytes);
+    if (bytes < 0 || static_cast<int64_t>(length) != static_cast<int64_t>(width) * height) {
+        ALOGE("native_process_buffer: %d pixels do not make a %dx%d picture", static_cast<int>(length), width, height);
+        javaio::throwException(env, javaio::kIllegalArgument, "native_process_buffer: invalid size");
+        return nullptr;
+    }
+    jintArray result = env->NewIntArray(length);
+    if (result == nullptr) return nullptr;  // OutOfMemoryError pending
+    std::vector<uint8_t> scratch(static_cast<size_t>(bytes));
+    jint* pixels = env->GetIntArrayElements(argb, nullptr);
+    if (pixels == nullptr) return nullptr;
+    const int status = doProcessRGBA(reinterpret_cast<const uint8_t*>(pixels), width, height, scratch.data(),
+                                     static_cast<int>(kPxFourccBGRA));
+    env->ReleaseIntArrayElements(argb, pixels, 0);
+    if (status < 0) {
+        env->DeleteLocalRef(result);
+        javaio::throwException(env, javaio::kRuntime, "native_process_buffer failed");
+        return nullptr;
+    }
+    env->SetIntArrayRegion(result, 0, length, reinterpret_cast<const jint*>(scratch.data()));
+    return result;
+}
+
+jbyteArray KelFilterBufferedProcessorImpl::processBufferArray(JNIEnv* env, jbyteArray nv21, int width, int height,
+                                                              int /*extra*/) {
+    if (nv21 == nullptr) {
+        javaio::throwException(env, javaio::kNullPointer, "native_process_buffer: jinputbuffer is null");
+        return nullptr;
+    }
+    const jsize length = env->GetArrayLength(nv21);
+    const int64_t bytes = javaBytes(width, height, kRgbaBytes);
+    const int32_t needed = bytes < 0 ? -1 : PxImage_requiredSize(width, height, kPxFourccNV21);
+    if (bytes < 0 || needed < 0 || length < needed) {
+        ALOGE("native_process_buffer: %d bytes do not hold a %dx%d NV21 picture", static_cast<int>(length), width,
+              height);
+        javaio::throwException(env, javaio::kIllegalArgument, "native_process_buffer: invalid size");
+        return nullptr;
+    }
+    jbyteArray result = env->NewByteArray(static_cast<jsize>(bytes));
+    if (result == nullptr) return nullptr;
+    std::vector<uint8_t> scratch(static_cast<size_t>(bytes));
+    jbyte* input = env->GetByteArrayElements(nv21, nullptr);
+    if (input == nullptr) return nullptr;
+    const int status = doProcessNV21(reinterpret_cast<const uint8_t*>(input), width, height, scratch.data());
+    env->ReleaseByteArrayElements(nv21, input, 0);
+    if (status < 0) {
+        env->DeleteLocalRef(result);
+        javaio::throwException(env, javaio::kRuntime, "native_process_buffer failed");
+        return nullptr;
+    }
+    env->SetByteArrayRegion(result, 0, static_cast<jsize>(bytes), reinterpret_cast<const jbyte*>(scratch.data()));
+    return result;
+}
+
+void KelFilterBufferedProcessorImpl::processFile(JNIEnv* env, jstring inputPath, jstring outputPath) {
+    if (inputPath == nullptr) {
+        javaio::throwException(env, javaio::kNullPointer, "native_process_file: jinputfile is null");
+        return;
+    }
+    if (outputPath == nullptr) {
+        javaio::throwException(env, javaio::kNullPointer, "native_process_file: joutfile is null");
+        return;
+    }
+    ImagePtr source(PxImage_createEmpty(0, 0, kPxFourccNV21));
+    if (source == nullptr) {
+        javaio::throwException(env, javaio::kRuntime, "native_process_file: Failed to allocate output");
+        return;
+    }
+    {
+        javaio::Utf8 input(env, inputPath);
+        if (input.get() == nullptr) {
+            javaio::throwException(env, javaio::kRuntime, "native_process_file: GetStringUTFChars(inputfile) failed");
+            return;
+        }
+        if (PxImage_loadFromFile(source.get(), input.get()) != kPxOk) {
+            javaio::throwException(env, javaio::kRuntime,
+                                   "native_process_file: PxImage_decodeFromJpeg(inputfile) failed");
+            return;
+        }
+    }
+    PxImage* drawn = nullptr;
+    const int status = processPicture(*source, &drawn);
+    ImagePtr destination(drawn);
+    source.reset();
+    if (status == kErrorNoResources) {
+        javaio::throwException(env, javaio::kRuntime, "native_process_file: Failed to allocate output");
+        return;
+    }
+    if (status < 0) {
+        javaio::throwException(env, javaio::kRuntime, "native_process_file failed");
+        return;
+    }
+    javaio::Utf8 output(env, outputPath);
+    if (output.get() == nullptr) {
+        javaio::throwException(env, javaio::kRuntime, "native_process_file: GetStringUTFChars(outfile) failed");
+        return;
+    }
+    const int saved = PxImage_saveToFile(destination.get(), output.get(), kJpegQuality);
+    if (saved != kPxOk) {
+        ALOGE("native_process_file: the picture could not be written to %s (%d)", output.get(), saved);
+        javaio::throwException(env, javaio::kRuntime, "native_process_file failed");
+    }
+}
+
+jobject KelFilterBufferedProcessorImpl::processImage(JNIEnv* env, jobject directBuffer, int size) {
+    if (directBuffer == nullptr) {
+        javaio::throwException(env, javaio::kNullPointer, "process_file: the buffer is null");
+        return nullptr;
+    }
+    const void* data = env->GetDirectBufferAddress(directBuffer);
+    const jlong capacity = env->GetDirectBufferCapacity(directBuffer);
+    if (data == nullptr || capacity < 0) {
+        javaio::throwException(env, javaio::kIllegalArgument, "process_file: the buffer is not direct");
+        return nullptr;
+    }
+    if (size < 1 || static_cast<jlong>(size) > capacity) {
+        ALOGE("process_file: %d bytes asked of a buffer of %lld", size, static_cast<long long>(capacity));
+        javaio::throwException(env, javaio::kIllegalArgument, "process_file: the size does not fit the buffer");
+        return nullptr;
+    }
+    ImagePtr source(PxImage_createEmpty(0, 0, kPxFourccNV21));
+    if (source == nullptr || PxImage_decodeFromJpeg(source.get(), static_cast<const uint8_t*>(data), size) != kPxOk) {
+        javaio::throwException(env, javaio::kRuntime, "process_file: Failed to decode the jpeg image");
+        return nullptr;
+    }
+    PxImage* drawn = nullptr;
+    const int status = processPicture(*source, &drawn);
+    ImagePtr destination(drawn);
+    source.reset();
+    if (status == kErrorNoResources) {
+        javaio::throwException(env, javaio::kRuntime, "process_file: Failed to allocate output");
+        return nullptr;
+    }
+    if (status < 0) {
+        javaio::throwException(env, javaio::kRuntime, "process_file failed");
+        return nullptr;
+    }
+    ImagePtr jpeg(PxImage_encodeToJpeg(destination.get(), kJpegQuality));
+    destination.reset();
+    if (jpeg == nullptr) return nullptr;
+    // The bytes are copied into a buffer that the Java heap owns, so they go when the buffer goes.
+    jobject buffer = javaio::newDirectBuffer(env, jpeg->data, jpeg->size);
+    if (buffer == nullptr) {
+        ALOGE("Couldn't allocate byte buffer for JPEG data");
+        env->ExceptionClear();
+        return nullptr;
+    }
+    return buffer;
+}

@@ -1,0 +1,47 @@
+// Process-wide state of a Java class with native methods: the lock that guards the reading and
+// swapping of each object's "mNativeContext" field, and the field's ID (set by the class's native_init).
+// Any thread; the processor behind the field is always called outside the lock.
+#pragma once
+#include <jni.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include <utils/Mutex.h>
+
+struct JavaClassState {
+    android::Mutex lock;
+    std::atomic<jfieldID> context{nullptr};
+
+    /// The native object of thiz; null when there is none (field 0, or native_init never found the
+    /// field).
+    template <class T>
+    T* get(JNIEnv* env, jobject thiz) {
+        android::Mutex::Autolock l(lock);
+        return read<T>(env, thiz);
+    }
+
+    /// Stores next and returns the previous object. The caller holds lock.
+    template <class T>
+    T* exchange_l(JNIEnv* env, jobject thiz, T* next) {
+        T* previous = read<T>(env, thiz);
+        const jfieldID field = context.load();
+        if (field != nullptr) env->SetLongField(thiz, field, toField(next));
+        return previous;
+    }
+
+  private:
+    template <class T>
+    T* read(JNIEnv* env, jobject thiz) {
+        const jfieldID field = context.load();
+        if (field == nullptr || thiz == nullptr) return nullptr;
+        // The address is stored zero-extended to 64 bits.
+        return reinterpret_cast<T*>(static_cast<uintptr_t>(env->GetLongField(thiz, field)));
+    }
+    static jlong toField(const void* object) {
+        return static_cast<jlong>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)));
+    }
+};
+
+/// Name of the long field that holds a Java object's native processor.
+constexpr const char* kNativeContextField = "mNativeContext";
