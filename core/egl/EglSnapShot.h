@@ -19,6 +19,13 @@ class EglSnapShot : public virtual android::RefBase {
 
     /// Output of width x height pixels (fitted into the GL maximum by initialize) of outputType (the
     /// processors pass 4, a graphic-buffer render target); no GL call.
+    /// GL's maximum texture size of this process, read once on the first GL thread that asks (below 1
+    /// counts as 4096). GL thread.
+    static int maxTextureSize();
+    /// A record of the picture that fits maxTextureSize(): the centre window, cut at an even offset, or a
+    /// wrap of the whole picture when it fits. The caller destroys it; null for null. GL thread.
+    static PxImage* cropImageSupportedSize(const PxImage* image);
+
     static android::sp<EglSnapShot> create(void* eglDisplay, int width, int height,
                                            android::sp<ImageConverter>& converter, EglImage::IMAGE_TYPE outputType);
 

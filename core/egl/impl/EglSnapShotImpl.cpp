@@ -322,3 +322,11 @@ int EglSnapShotImpl::readAndPost(OnFrameListener& listener, long long timestamp)
     release();
     return result;
 }
+
+int EglSnapShot::maxTextureSize() {
+    return EglSnapShotImpl::maxTextureSize();
+}
+
+PxImage* EglSnapShot::cropImageSupportedSize(const PxImage* image) {
+    return EglSnapShotImpl::cropImageSupportedSize(image);
+}

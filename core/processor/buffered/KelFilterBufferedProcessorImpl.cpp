@@ -10,7 +10,7 @@
 
 #include "PxImage.h"
 #include "egl/EglImage.h"
-#include "egl/impl/EglSnapShotImpl.h"
+#include "egl/EglSnapShot.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
 
@@ -204,7 +204,7 @@ int KelFilterBufferedProcessorImpl::unbindGLEnvironment() {
 int KelFilterBufferedProcessorImpl::pictureLimit() {
     if (!mReady || mSurface == nullptr || mSurface->bindSurface() != kOk) return 0;
     switch8KTextures(true);
-    const int limit = EglSnapShotImpl::maxTextureSize();
+    const int limit = EglSnapShot::maxTextureSize();
     switch8KTextures(false);
     mSurface->unbindSurface();
     return limit;
@@ -360,7 +360,7 @@ int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** ou
         return kFailed;
     }
     // Wider or taller than GL draws: the centre window, cut and not scaled.
-    ImagePtr view(EglSnapShotImpl::cropImageSupportedSize(&source));
+    ImagePtr view(EglSnapShot::cropImageSupportedSize(&source));
     if (view == nullptr) return kFailed;
     if (view->chromaOffset != 0 && view->chromaOffset != static_cast<int64_t>(view->width) * view->height) {
         view.reset(PxImage_clone(view.get()));
