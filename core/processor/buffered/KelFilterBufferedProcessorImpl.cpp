@@ -24,7 +24,7 @@ constexpr int kRgbaBytes = 4;
 // parameters, and a selection by id always makes a new filter.
 const EffectSelector::Policy kSelectionPolicy = {
     true,     // lookUpTableNames
-    false,    // keepSameId
+    false,    // keepLoaded
     nullptr,  // kinds
     0,
     nullptr,  // bytes

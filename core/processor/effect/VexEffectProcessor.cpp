@@ -45,7 +45,7 @@ constexpr EffectSelector::ByteParameter kByteParameters[] = {
 
 const EffectSelector::Policy kSelectionPolicy = {
     true,  // lookUpTableNames
-    true,  // keepSameId
+    true,  // keepLoaded
     kPackageKinds,
     sizeof(kPackageKinds) / sizeof(kPackageKinds[0]),
     kByteParameters,

@@ -49,7 +49,7 @@ void EffectSelector::installLocked(VexFilter* filter) {
 
 int EffectSelector::selectById(int filterId) {
     std::lock_guard<std::mutex> lock(mLock);
-    if (mPolicy.keepSameId && mFilter != nullptr && mFilter->getFilterType() == filterId) return kOk;
+    if (mPolicy.keepLoaded && mFilter != nullptr && mFilter->getFilterType() == filterId) return kOk;
     installLocked(VexFilter::create(filterId, nullptr));
     return kOk;
 }
@@ -65,7 +65,7 @@ int EffectSelector::selectByName(const char* name, VexBuiltInFilterCatalog* cata
     }
     const int id = catalog != nullptr ? catalog->getBuiltInFilterId(copy.c_str()) : -1;
     if (id != -1) {
-        if (mFilter != nullptr && mFilter->getFilterType() == id) {
+        if (mPolicy.keepLoaded && mFilter != nullptr && mFilter->getFilterType() == id) {
             ALOGD("The effect is already loaded. filename = %s, getFilterType() = %d", copy.c_str(), id);
             return kOk;
         }
@@ -73,7 +73,7 @@ int EffectSelector::selectByName(const char* name, VexBuiltInFilterCatalog* cata
         return kOk;
     }
     const char* current = mFilter != nullptr ? mFilter->getPkgAndFileName() : nullptr;
-    if (current != nullptr && strncmp(current, copy.c_str(), copy.size()) == 0) {
+    if (mPolicy.keepLoaded && current != nullptr && strncmp(current, copy.c_str(), copy.size()) == 0) {
         ALOGD("The effect is already loaded. filename = %s, getPkgAndName() = %s", copy.c_str(), current);
         return kOk;
     }

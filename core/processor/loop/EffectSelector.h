@@ -32,7 +32,7 @@ class EffectSelector {
     /// What one processor's selection accepts.
     struct Policy {
         bool lookUpTableNames;     // a name containing ".vfl" selects the look-up-table filter
-        bool keepSameId;           // a selection by the current filter's id keeps the filter
+        bool keepLoaded;           // selecting the current filter again (by id or name) keeps it
         const PackageKind* kinds;  // other kinds select the no-effect filter
         size_t kindCount;
         const ByteParameter* bytes;  // other types are refused with -6
