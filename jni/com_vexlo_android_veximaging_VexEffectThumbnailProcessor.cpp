@@ -1,7 +1,7 @@
 // Natives of com/vexlo/android/veximaging/VexEffectThumbnailProcessor: effect thumbnails drawn into the
-// caller's current GL context. The thumbnail processor itself is not part of the engine yet: setup
-// makes none (it throws "Out of memory", as for any failed creation), so every other native finds no
-// native object and logs its error. Any Java thread; draws run in the caller's GL context.
+// caller's current GL context. Each Java object owns one processor in its "mNativeContext". One Java
+// thread per object, the one whose GL context is current; native_release must not overlap another call.
+// Null or short arrays are logged and the call does nothing.
 #include <android_runtime/AndroidRuntime.h>
 #include <jni.h>
 
@@ -10,13 +10,12 @@
 
 #include "JavaClassState.h"
 #include "NativeMethod.h"
+#include "ScopedUtf8.h"
+#include "processor/thumbnail/VexEffectThumbnailProcessor.h"
 
 namespace {
 
 constexpr const char* kClassName = "com/vexlo/android/veximaging/VexEffectThumbnailProcessor";
-
-// The processor a Java object owns; opaque until the thumbnail processor exists.
-struct ThumbnailProcessor;
 
 JavaClassState& classState() {
     static JavaClassState state;
@@ -25,15 +24,43 @@ JavaClassState& classState() {
 // Made when the library loads.
 JavaClassState& gClassStateAtLoad = classState();
 
-ThumbnailProcessor* getProcessor(JNIEnv* env, jobject thiz) {
-    return classState().get<ThumbnailProcessor>(env, thiz);
+// The processor of thiz; null (and "<name>, processor is null" logged) when there is none.
+VexEffectThumbnailProcessor* processorFor(JNIEnv* env, jobject thiz, const char* name) {
+    VexEffectThumbnailProcessor* processor = classState().get<VexEffectThumbnailProcessor>(env, thiz);
+    if (processor == nullptr) ALOGE("%s, processor is null", name);
+    return processor;
 }
 
-// True when thiz has a processor; otherwise logs "<name>, processor is null".
-bool hasProcessor(JNIEnv* env, jobject thiz, const char* name) {
-    if (getProcessor(env, thiz) != nullptr) return true;
-    ALOGE("%s, processor is null", name);
-    return false;
+void destroy(VexEffectThumbnailProcessor* processor) {
+    if (processor == nullptr) return;
+    processor->release();
+    delete processor;
+}
+
+// The elements of a float array of at least minimum floats for the length of a call, released without
+// copying back.
+class FloatElements {
+  public:
+    FloatElements(JNIEnv* env, jfloatArray array, jsize minimum) : mEnv(env), mArray(array) {
+        if (array != nullptr && env->GetArrayLength(array) >= minimum)
+            mElements = env->GetFloatArrayElements(array, nullptr);
+    }
+    ~FloatElements() {
+        if (mElements != nullptr) mEnv->ReleaseFloatArrayElements(mArray, mElements, JNI_ABORT);
+    }
+    float* get() const { return mElements; }
+
+  private:
+    FloatElements(const FloatElements&) = delete;
+    FloatElements& operator=(const FloatElements&) = delete;
+    JNIEnv* mEnv;
+    jfloatArray mArray;
+    jfloat* mElements = nullptr;
+};
+
+// Bytes an NV21 frame of width x height holds: the luma plane and the chroma plane rounded up.
+long long nv21Bytes(long long width, long long height) {
+    return width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
 }
 
 }  // namespace
@@ -55,58 +82,121 @@ JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_draw(JNIEnv* env, jobject thiz,
-                                                                                     jfloatArray, jfloatArray,
-                                                                                     jfloatArray, jfloat) {
-    hasProcessor(env, thiz, "draw");
+                                                                                     jfloatArray mvp, jfloatArray rect,
+                                                                                     jfloatArray texcoords,
+                                                                                     jfloat value) {
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "draw");
+    if (processor == nullptr) return;
+    FloatElements matrix(env, mvp, VexEffectThumbnailProcessor::kMatrixFloats);
+    FloatElements corners(env, rect, VexEffectThumbnailProcessor::kRectFloats);
+    FloatElements pairs(env, texcoords, VexEffectThumbnailProcessor::kTexcoordFloats);
+    if (matrix.get() == nullptr || corners.get() == nullptr || pairs.get() == nullptr) {
+        ALOGE("%s, the matrix (16), rectangle (4) or texture coordinates (8) are null or short", "draw");
+        return;
+    }
+    processor->onDrawFrame(matrix.get(), corners.get(), pairs.get(), value);
 }
 
-JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_initexternaleffect(JNIEnv* env,
-                                                                                                   jobject thiz, jint,
-                                                                                                   jstring, jstring) {
-    hasProcessor(env, thiz, "initexternaleffect");
+JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_initexternaleffect(
+    JNIEnv* env, jobject thiz, jint index, jstring name, jstring packageName) {
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "initexternaleffect");
+    if (processor == nullptr) return;
+    ScopedUtf8 nameChars(env, name);
+    ScopedUtf8 packageChars(env, packageName);
+    if (nameChars.failed() || packageChars.failed()) return;
+    processor->initExternalEffect(index, nameChars.get(), packageChars.get());
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_initialize(JNIEnv* env, jobject thiz,
-                                                                                           jint) {
-    hasProcessor(env, thiz, "initialize");
+                                                                                           jint value) {
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "initialize");
+    if (processor != nullptr) processor->initialize(value);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_release(JNIEnv* env, jobject thiz) {
-    ThumbnailProcessor* processor;
+    VexEffectThumbnailProcessor* processor;
     {
         android::Mutex::Autolock l(classState().lock);
-        processor = classState().exchange_l<ThumbnailProcessor>(env, thiz, nullptr);
+        processor = classState().exchange_l<VexEffectThumbnailProcessor>(env, thiz, nullptr);
     }
-    if (processor == nullptr) ALOGE("%s, processor is null", "release");
+    if (processor == nullptr) {
+        ALOGE("%s, processor is null", "release");
+        return;
+    }
+    destroy(processor);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_seteffect(JNIEnv* env, jobject thiz,
-                                                                                          jint) {
-    hasProcessor(env, thiz, "seteffect");
+                                                                                          jint index) {
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "seteffect");
+    if (processor != nullptr) processor->setEffect(index);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_setEffect_parameter(JNIEnv* env,
-                                                                                                    jobject thiz, jint,
+                                                                                                    jobject thiz,
+                                                                                                    jint type,
                                                                                                     jbyteArray data) {
-    if (hasProcessor(env, thiz, "setEffect_parameter") && data != nullptr) env->DeleteLocalRef(data);
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "setEffect_parameter");
+    if (data == nullptr) {
+        if (processor != nullptr) ALOGE("%s, the array is null", "setEffect_parameter");
+        return;
+    }
+    if (processor != nullptr) {
+        const jsize length = env->GetArrayLength(data);
+        jbyte* elements = env->GetByteArrayElements(data, nullptr);
+        if (elements != nullptr) {
+            processor->setEffectParameter(type, reinterpret_cast<const unsigned char*>(elements), length);
+            env->ReleaseByteArrayElements(data, elements, 0);
+        }
+    }
+    env->DeleteLocalRef(data);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_setpreviewdata(JNIEnv* env,
-                                                                                               jobject thiz, jint, jint,
-                                                                                               jbyteArray) {
-    hasProcessor(env, thiz, "setpreviewdata");
+                                                                                               jobject thiz, jint width,
+                                                                                               jint height,
+                                                                                               jbyteArray nv21) {
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "setpreviewdata");
+    if (processor == nullptr) return;
+    if (nv21 == nullptr || width < 1 || height < 1 || env->GetArrayLength(nv21) < nv21Bytes(width, height)) {
+        ALOGE("%s, a %d x %d frame needs %lld bytes of NV21", "setpreviewdata", width, height,
+              width < 1 || height < 1 ? 0LL : nv21Bytes(width, height));
+        return;
+    }
+    jbyte* elements = env->GetByteArrayElements(nv21, nullptr);
+    if (elements == nullptr) return;
+    processor->setPreviewData(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
+                              reinterpret_cast<unsigned char*>(elements));
+    env->ReleaseByteArrayElements(nv21, elements, JNI_ABORT);
 }
 
-JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_setsurfacetexture(JNIEnv* env,
-                                                                                                  jobject thiz, jobject,
-                                                                                                  jint, jint) {
-    hasProcessor(env, thiz, "setsurfacetexture");
+JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_setsurfacetexture(
+    JNIEnv* env, jobject thiz, jobject surfaceTexture, jint width, jint height) {
+    VexEffectThumbnailProcessor* processor = processorFor(env, thiz, "setsurfacetexture");
+    if (processor == nullptr) return;
+    if (processor->setSurfaceTexture(env, surfaceTexture, width, height) != 0) {
+        jniThrowException(env, "java/lang/RuntimeException", "setSurfaceTexture failed");
+    }
 }
 
-JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_native_setup(JNIEnv* env, jobject,
+JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_native_setup(JNIEnv* env, jobject thiz,
                                                                                              jobject) {
-    // No thumbnail processor can be made in this build.
-    jniThrowException(env, "java/lang/RuntimeException", "Out of memory");
+    VexEffectThumbnailProcessor* processor = VexEffectThumbnailProcessor::create();
+    if (processor == nullptr) {
+        jniThrowException(env, "java/lang/RuntimeException", "Out of memory");
+        return;
+    }
+    if (classState().context.load() == nullptr) {
+        delete processor;
+        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", kClassName);
+        return;
+    }
+    VexEffectThumbnailProcessor* old;
+    {
+        android::Mutex::Autolock l(classState().lock);
+        old = classState().exchange_l(env, thiz, processor);
+    }
+    destroy(old);
 }
 
 }  // extern "C"

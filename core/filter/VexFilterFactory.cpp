@@ -1,6 +1,7 @@
 #include "filter/VexFilterFactory.h"
 
 #include <iterator>
+#include <memory>
 
 #include "filter/FilterIds.h"
 #include "filter/classical/ClassicalIds.h"
@@ -8,6 +9,11 @@
 #include "filter/classical/PlainEffects.h"
 #include "filter/classical/TextureEffects.h"
 #include "filter/classical/UniformEffects.h"
+#include "filter/colour/ColourAdjustments.h"
+#include "filter/external/VexFilterExternal.h"
+#include "filter/lut/lutEffects.h"
+#include "filter/tone/ModernEffects.h"
+#include "filter/tone/SmartFilter.h"
 
 namespace {
 
@@ -42,6 +48,20 @@ constexpr FactoryRow kFactoryTable[] = {
     {kFilterThermalVision, kFilterThermalVision, [](int, void*) -> VexFilter* { return new ThermalVision(); }},
     {kFilterRipple, kFilterRipple, [](int, void*) -> VexFilter* { return new Ripple(); }},
     {kFilterMosaic, kFilterMosaic, [](int, void*) -> VexFilter* { return new Mosaic(); }},
+    {kFirstColourAdjustment, kLastColourAdjustment, [](int id, void*) { return makeColourAdjustment(id); }},
+    {kFilterLookupTable, kFilterLookupTable,
+     [](int id, void* arg) -> VexFilter* { return new lutEffects(id, static_cast<const char*>(arg)); }},
+    // A library that cannot be opened gives the plain camera.
+    {kFilterExternal, kFilterExternal,
+     [](int, void* arg) -> VexFilter* {
+         std::unique_ptr<VexFilterExternal> external(new VexFilterExternal(arg));
+         if (external->openExternalFilterLib()) return external.release();
+         external->release();
+         return new NoEffect();
+     }},
+    {tone::kPresetDefault, tone::kPresetDawn, [](int id, void*) -> VexFilter* { return new ModernEffects(id); }},
+    {tone::kSmartFilterId, tone::kSmartFilterId, [](int, void*) -> VexFilter* { return new SmartFilter(); }},
+    {tone::kPresetClassic, tone::kPresetAutumn, [](int id, void*) -> VexFilter* { return new ModernEffects(id); }},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "DeviceFiles.h"
 
 #include "FilterTextures.h"
+#include "LookupTables.h"
 #include "PngWriter.h"
 
 namespace devicefiles {
@@ -11,6 +12,30 @@ const std::vector<DeviceFile>& deviceFiles() {
          [] { return encodePng(makePastelAtlas()); }},
         {"/system/cameradata/preloadfilters/Tex/com.vex.android.filter.tex_librugged.png",
          [] { return encodePng(makeSandstone()); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.pale_mirel.vfl",
+         [] { return encodePng(makeLookupTable("pale_mirel")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.softtone_warm_mini.vfl",
+         [] { return encodePng(makeLookupTable("softtone_warm_mini")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.softtone_white_mini.vfl",
+         [] { return encodePng(makeLookupTable("softtone_white_mini")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.vivid_cool.vfl",
+         [] { return encodePng(makeLookupTable("vivid_cool")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.vivid_warm.vfl",
+         [] { return encodePng(makeLookupTable("vivid_warm")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.blossom.vfl",
+         [] { return encodePng(makeLookupTable("blossom")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.classic.vfl",
+         [] { return encodePng(makeLookupTable("classic")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.greyscale.vfl",
+         [] { return encodePng(makeLookupTable("greyscale")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.fc03.vfl",
+         [] { return encodePng(makeLookupTable("fc03")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.kissme.vfl",
+         [] { return encodePng(makeLookupTable("kissme")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.c360wb.vfl",
+         [] { return encodePng(makeLookupTable("c360wb")); }},
+        {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.lolli.vfl",
+         [] { return encodePng(makeLookupTable("lolli")); }},
     };
     return files;
 }

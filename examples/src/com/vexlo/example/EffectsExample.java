@@ -10,13 +10,28 @@ import java.io.File;
  */
 public final class EffectsExample {
     /** One cell of the contact sheet: a filter id and the class name that labels it. */
-    record SheetEffect(int id, String name) {
+    /** One cell: the filter id and class name it is labelled with, how it is selected, and its parameters. */
+    record SheetEffect(int id, String name, String effectName, String parameter) {
+        SheetEffect(int id, String name) {
+            this(id, name, null, null);
+        }
+
+        static SheetEffect named(int id, String name, String effectName) {
+            return new SheetEffect(id, name, effectName, null);
+        }
+
+        static SheetEffect adjusted(int id, String name, String parameter) {
+            return new SheetEffect(id, name, null, parameter);
+        }
+
         String label() {
             return id + " " + name;
         }
     }
 
     /** The effects of the contact sheet, in sheet order. A new effect gets a row here. */
+    static final String PROVIDER = "com.vexlo.android.provider.filterprovider";
+
     static final SheetEffect[] SHEET_EFFECTS = {
         new SheetEffect(400, "NoEffect"),
         new SheetEffect(401, "Sepia"),
@@ -34,12 +49,50 @@ public final class EffectsExample {
         new SheetEffect(416, "InstagramNashville"),
         new SheetEffect(417, "FisheyeSingle"),
         new SheetEffect(422, "Vignette"),
+        SheetEffect.adjusted(425, "CustomColor", "TE=60,SA=60"),
+        new SheetEffect(426, "Breezy"),
+        new SheetEffect(427, "Vivid"),
+        new SheetEffect(428, "Nostalgic"),
+        new SheetEffect(429, "Soft"),
+        new SheetEffect(430, "Serene"),
+        SheetEffect.adjusted(431, "Brightness", "intensity=120"),
+        SheetEffect.adjusted(432, "Temperature", "intensity=150"),
+        SheetEffect.adjusted(433, "Contrast", "intensity=150"),
+        SheetEffect.adjusted(434, "Saturate", "intensity=-200"),
+        SheetEffect.adjusted(435, "TintControl", "intensity=150"),
+        SheetEffect.adjusted(436, "HighlightShadow", "highlight=120,shadow=120"),
         new SheetEffect(440, "BW"),
         new SheetEffect(441, "Embossed"),
         new SheetEffect(442, "Posterize"),
         new SheetEffect(443, "ThermalVision"),
         new SheetEffect(444, "Ripple"),
         new SheetEffect(445, "Mosaic"),
+        new SheetEffect(500, "ToneDefault"),
+        new SheetEffect(501, "Film"),
+        new SheetEffect(502, "Deep"),
+        new SheetEffect(503, "Calm"),
+        new SheetEffect(504, "Retro"),
+        new SheetEffect(505, "Pastel"),
+        new SheetEffect(506, "ToneGrayscale"),
+        new SheetEffect(507, "Evergreen"),
+        new SheetEffect(508, "Dawn"),
+        new SheetEffect(509, "SmartFilter"),
+        new SheetEffect(510, "Classic"),
+        new SheetEffect(511, "Forest"),
+        new SheetEffect(512, "Creamy"),
+        new SheetEffect(513, "Cozy"),
+        new SheetEffect(514, "Breeze"),
+        new SheetEffect(515, "Blossom"),
+        new SheetEffect(516, "Sunshine"),
+        new SheetEffect(517, "Autumn"),
+        SheetEffect.named(600, "pale_mirel", PROVIDER + ".pale_mirel.vfl"),
+        SheetEffect.named(600, "softtone_warm_mini", PROVIDER + ".softtone_warm_mini.vfl"),
+        SheetEffect.named(600, "softtone_white_mini", PROVIDER + ".softtone_white_mini.vfl"),
+        SheetEffect.named(600, "vivid_cool", PROVIDER + ".vivid_cool.vfl"),
+        SheetEffect.named(600, "vivid_warm", PROVIDER + ".vivid_warm.vfl"),
+        SheetEffect.named(600, "blossom", PROVIDER + ".blossom.vfl"),
+        SheetEffect.named(600, "classic", PROVIDER + ".classic.vfl"),
+        SheetEffect.named(600, "greyscale", PROVIDER + ".greyscale.vfl"),
     };
 
     private EffectsExample() {}

@@ -166,7 +166,12 @@ final class LiveDemo {
         ContactSheet contact = new ContactSheet(SHEET_COLUMNS, CAMERA_WIDTH, CAMERA_HEIGHT, SHEET_REDUCTION);
         int[] plain = null;
         for (EffectsExample.SheetEffect effect : sheet) {
-            processor.setEffect(effect.id());
+            if (effect.effectName() != null) {
+                processor.setEffect(effect.effectName());
+            } else {
+                processor.setEffect(effect.id());
+            }
+            if (effect.parameter() != null) processor.setEffectParameter(effect.parameter());
             byte[] frame = null;
             for (int i = 0; i < SETTLE_FRAMES; i++) frame = show(SHEET_SCENE_SECONDS);
             int[] rgb = Yuv.fromRgba(frame, CAMERA_WIDTH, CAMERA_HEIGHT);

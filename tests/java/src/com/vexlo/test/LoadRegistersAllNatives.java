@@ -71,8 +71,11 @@ public final class LoadRegistersAllNatives {
             q.process("in.jpg", "out.jpg");
             q.release();
         });
-        h.test("the thumbnail class fails its set-up as a failed creation does", () -> {
-            checkThrows(RuntimeException.class, "Out of memory", VexEffectThumbnailProcessor::new);
+        h.test("the thumbnail class is set up and released", () -> {
+            VexEffectThumbnailProcessor t = new VexEffectThumbnailProcessor();
+            t.setEffect(1);
+            t.release();
+            t.release();
         });
         h.finish();
     }
