@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include <nativehelper/JNIHelp.h>
 #include <utils/Mutex.h>
 
 struct JavaClassState {
@@ -19,6 +20,25 @@ struct JavaClassState {
     T* get(JNIEnv* env, jobject thiz) {
         android::Mutex::Autolock l(lock);
         return read<T>(env, thiz);
+    }
+
+    /// native_setup of a class whose processor needs nothing else: stores processor (made by the caller)
+    /// in thiz and returns the object it replaces, for the caller to release outside the lock. A null
+    /// processor throws "Out of memory"; a class whose native_init found no field throws "Can't find
+    /// <className>.mNativeContext" and deletes the processor. Both return null and change nothing.
+    template <class T>
+    T* install(JNIEnv* env, jobject thiz, T* processor, const char* className) {
+        if (processor == nullptr) {
+            jniThrowException(env, "java/lang/RuntimeException", "Out of memory");
+            return nullptr;
+        }
+        if (context.load() == nullptr) {
+            delete processor;
+            jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", className);
+            return nullptr;
+        }
+        android::Mutex::Autolock l(lock);
+        return exchange_l(env, thiz, processor);
     }
 
     /// Stores next and returns the previous object. The caller holds lock.
@@ -42,6 +62,14 @@ struct JavaClassState {
         return static_cast<jlong>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)));
     }
 };
+
+/// Releases and deletes a processor taken out of its Java object; null is ignored.
+template <class T>
+void releaseAndDelete(T* processor) {
+    if (processor == nullptr) return;
+    processor->release();
+    delete processor;
+}
 
 /// Name of the long field that holds a Java object's native processor.
 constexpr const char* kNativeContextField = "mNativeContext";

@@ -28,12 +28,6 @@ KelFilterBufferedProcessor* getProcessor(JNIEnv* env, jobject thiz) {
     return classState().get<KelFilterBufferedProcessor>(env, thiz);
 }
 
-void destroy(KelFilterBufferedProcessor* processor) {
-    if (processor == nullptr) return;
-    processor->release();
-    delete processor;
-}
-
 }  // namespace
 
 extern "C" {
@@ -53,7 +47,7 @@ JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcesso
         android::Mutex::Autolock l(classState().lock);
         processor = classState().exchange_l<KelFilterBufferedProcessor>(env, thiz, nullptr);
     }
-    destroy(processor);
+    releaseAndDelete(processor);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcessor_native_setEffect_internal(
@@ -137,22 +131,7 @@ JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcesso
 JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcessor_native_setup(JNIEnv* env,
                                                                                                jobject thiz, jobject) {
     ALOGD("%s", __func__);
-    KelFilterBufferedProcessor* processor = KelFilterBufferedProcessor::create();
-    if (processor == nullptr) {
-        jniThrowException(env, "java/lang/RuntimeException", "Out of memory");
-        return;
-    }
-    if (classState().context.load() == nullptr) {
-        delete processor;
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", kClassName);
-        return;
-    }
-    KelFilterBufferedProcessor* old;
-    {
-        android::Mutex::Autolock l(classState().lock);
-        old = classState().exchange_l(env, thiz, processor);
-    }
-    destroy(old);
+    releaseAndDelete(classState().install(env, thiz, KelFilterBufferedProcessor::create(), kClassName));
 }
 
 }  // extern "C"

@@ -31,12 +31,6 @@ VexEffectThumbnailProcessor* processorFor(JNIEnv* env, jobject thiz, const char*
     return processor;
 }
 
-void destroy(VexEffectThumbnailProcessor* processor) {
-    if (processor == nullptr) return;
-    processor->release();
-    delete processor;
-}
-
 // The elements of a float array of at least minimum floats for the length of a call, released without
 // copying back.
 class FloatElements {
@@ -123,7 +117,7 @@ JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_
         ALOGE("%s, processor is null", "release");
         return;
     }
-    destroy(processor);
+    releaseAndDelete(processor);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_seteffect(JNIEnv* env, jobject thiz,
@@ -181,22 +175,7 @@ JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_native_setup(JNIEnv* env, jobject thiz,
                                                                                              jobject) {
-    VexEffectThumbnailProcessor* processor = VexEffectThumbnailProcessor::create();
-    if (processor == nullptr) {
-        jniThrowException(env, "java/lang/RuntimeException", "Out of memory");
-        return;
-    }
-    if (classState().context.load() == nullptr) {
-        delete processor;
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", kClassName);
-        return;
-    }
-    VexEffectThumbnailProcessor* old;
-    {
-        android::Mutex::Autolock l(classState().lock);
-        old = classState().exchange_l(env, thiz, processor);
-    }
-    destroy(old);
+    releaseAndDelete(classState().install(env, thiz, VexEffectThumbnailProcessor::create(), kClassName));
 }
 
 }  // extern "C"

@@ -151,6 +151,9 @@ TEST_F(Converter, Nv21IsConvertedToRgba) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(expected[c], d[0].pixels[4 * px + c], 1.5) << px << "/" << c;
         EXPECT_EQ(255, d[0].pixels[4 * px + 3]);
     }
+    // The worker runs one job at a time: once a later job is delivered, this one's timing lines are written.
+    ASSERT_EQ(0, converter->convertAndPost(new TrackedImage(probe, "after", kPxFourccRGBA, 1, 1), listener, 4, true));
+    probe.waitFor("frame 4");
     EXPECT_TRUE(log.contains("[Async] Time to convert NV21 --> RGBA: "));
     EXPECT_TRUE(log.contains("[doConversion]: Exit ("));
 }

@@ -150,12 +150,10 @@ class Decoder {
 class Output {
   public:
     ~Output() { close(); }
-    void open(int channels, int rate) {
+    void open(const char* device, int channels, int rate) {
         close();
         static std::once_flag quiet;
         std::call_once(quiet, [] { snd_lib_error_set_handler(alsaErrorHandler); });
-        const char* env = getenv(kDeviceVariable);
-        const char* device = env && *env ? env : kDefaultDevice;
         int err = snd_pcm_open(&mPcm, device, SND_PCM_STREAM_PLAYBACK, 0);
         if (err == 0) {
             err = snd_pcm_set_params(mPcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate, 1,
@@ -206,6 +204,9 @@ struct Event {
 }  // namespace
 
 struct MediaPlayer::Engine {
+    // The ALSA device, chosen on the thread that makes the player: the environment is not read by the
+    // player's own thread, which could race with a caller changing it.
+    std::string device;
     std::mutex lock;
     std::condition_variable wake;
     State state = State::Idle;
@@ -309,7 +310,7 @@ void MediaPlayer::Engine::threadMain(std::shared_ptr<Engine> e) {
                 readSinceRewind = false;
             }
             if (!playing) {
-                output.open(decoder.channels(), decoder.rate());
+                output.open(e->device.c_str(), decoder.channels(), decoder.rate());
                 playStart = Clock::now();
                 framesOut = 0;
                 playing = true;
@@ -366,6 +367,8 @@ void MediaPlayer::Engine::threadMain(std::shared_ptr<Engine> e) {
 }
 
 MediaPlayer::MediaPlayer() : mEngine(std::make_shared<Engine>()) {
+    const char* env = getenv(kDeviceVariable);
+    mEngine->device = env && *env ? env : kDefaultDevice;
     LiveThreads& live = liveThreads();
     {
         std::lock_guard<std::mutex> g(live.lock);
