@@ -204,7 +204,7 @@ struct Event {
 }  // namespace
 
 struct MediaPlayer::Engine {
-    // The ALSA device, chosen on the thread that makes the player: the environment is not read by the
+    // The ALSA device, read by prepareAsync on the caller's thread: the environment is not read by the
     // player's own thread, which could race with a caller changing it.
     std::string device;
     std::mutex lock;
@@ -304,13 +304,14 @@ void MediaPlayer::Engine::threadMain(std::shared_ptr<Engine> e) {
             const bool restart = e->restartRequested;
             e->restartRequested = false;
             const bool looping = e->looping;
+            const std::string device = e->device;
             l.unlock();
             if (restart) {
                 decoder.rewind();
                 readSinceRewind = false;
             }
             if (!playing) {
-                output.open(e->device.c_str(), decoder.channels(), decoder.rate());
+                output.open(device.c_str(), decoder.channels(), decoder.rate());
                 playStart = Clock::now();
                 framesOut = 0;
                 playing = true;
@@ -367,8 +368,6 @@ void MediaPlayer::Engine::threadMain(std::shared_ptr<Engine> e) {
 }
 
 MediaPlayer::MediaPlayer() : mEngine(std::make_shared<Engine>()) {
-    const char* env = getenv(kDeviceVariable);
-    mEngine->device = env && *env ? env : kDefaultDevice;
     LiveThreads& live = liveThreads();
     {
         std::lock_guard<std::mutex> g(live.lock);
@@ -415,6 +414,8 @@ status_t MediaPlayer::setLooping(int loop) {
 status_t MediaPlayer::prepareAsync() {
     std::lock_guard<std::mutex> l(mEngine->lock);
     if (mEngine->state != State::Initialized && mEngine->state != State::Stopped) return INVALID_OPERATION;
+    const char* env = getenv(kDeviceVariable);
+    mEngine->device = env && *env ? env : kDefaultDevice;
     mEngine->state = State::Preparing;
     mEngine->prepareRequested = true;
     mEngine->wake.notify_all();
