@@ -4,14 +4,21 @@
 #include <memory>
 
 #include "filter/FilterIds.h"
+#include "filter/beauty/Beauty.h"
 #include "filter/classical/ClassicalIds.h"
 #include "filter/classical/NoEffect.h"
 #include "filter/classical/PlainEffects.h"
 #include "filter/classical/TextureEffects.h"
 #include "filter/classical/UniformEffects.h"
 #include "filter/colour/ColourAdjustments.h"
+#include "filter/depth/Outfocus.h"
+#include "filter/distortion/DistortionCorrection.h"
 #include "filter/external/VexFilterExternal.h"
+#include "filter/food/Food.h"
 #include "filter/lut/lutEffects.h"
+#include "filter/pip/PipLayouts.h"
+#include "filter/stamp/Stamp.h"
+#include "filter/stamp/Watermark.h"
 #include "filter/tone/ModernEffects.h"
 #include "filter/tone/SmartFilter.h"
 
@@ -62,6 +69,15 @@ constexpr FactoryRow kFactoryTable[] = {
     {tone::kPresetDefault, tone::kPresetDawn, [](int id, void*) -> VexFilter* { return new ModernEffects(id); }},
     {tone::kSmartFilterId, tone::kSmartFilterId, [](int, void*) -> VexFilter* { return new SmartFilter(); }},
     {tone::kPresetClassic, tone::kPresetAutumn, [](int id, void*) -> VexFilter* { return new ModernEffects(id); }},
+    {Beauty::kFilterBeauty, Beauty::kFilterBeauty, [](int, void*) -> VexFilter* { return new Beauty(); }},
+    {Food::kFilterFood, Food::kFilterFood, [](int, void*) -> VexFilter* { return new Food(); }},
+    {kFilterNormalPip, kFilterCircle, [](int id, void*) { return makeMaskedPip(id); }},
+    {Stamp::kFilterId, Stamp::kFilterId, [](int, void*) -> VexFilter* { return new Stamp(); }},
+    {Watermark::kFilterWatermark, Watermark::kFilterWatermarkShared,
+     [](int id, void*) -> VexFilter* { return new Watermark(id); }},
+    {DistortionCorrection::kFilterTypeOwn, DistortionCorrection::kFilterTypeLibrary,
+     [](int id, void*) -> VexFilter* { return new DistortionCorrection(id); }},
+    {Outfocus::kFilterType, Outfocus::kFilterType, [](int, void*) -> VexFilter* { return new Outfocus(); }},
 };
 
 }  // namespace

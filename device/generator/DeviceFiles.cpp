@@ -2,6 +2,7 @@
 
 #include "FilterTextures.h"
 #include "LookupTables.h"
+#include "PipMasks.h"
 #include "PngWriter.h"
 
 namespace devicefiles {
@@ -36,6 +37,23 @@ const std::vector<DeviceFile>& deviceFiles() {
          [] { return encodePng(makeLookupTable("c360wb")); }},
         {"/system/cameradata/preloadfilters/Vfl/com.vexlo.android.provider.filterprovider.lolli.vfl",
          [] { return encodePng(makeLookupTable("lolli")); }},
+        {"/system/cameradata/veximaging/PIP/front_normalPIP.png",
+         [] { return encodePng(makePipOverlay("normalPIP")); }},
+        {"/system/cameradata/veximaging/PIP/rear_normalPIP.png", [] { return encodePng(makePipShape("normalPIP")); }},
+        {"/system/cameradata/veximaging/PIP/front_cubism.png", [] { return encodePng(makePipOverlay("cubism")); }},
+        {"/system/cameradata/veximaging/PIP/rear_cubism.png", [] { return encodePng(makePipShape("cubism")); }},
+        {"/system/cameradata/veximaging/PIP/front_postcard.png", [] { return encodePng(makePipOverlay("postcard")); }},
+        {"/system/cameradata/veximaging/PIP/rear_postcard.png", [] { return encodePng(makePipShape("postcard")); }},
+        {"/system/cameradata/veximaging/PIP/front_ovalblur.png", [] { return encodePng(makePipOverlay("ovalblur")); }},
+        {"/system/cameradata/veximaging/PIP/rear_ovalblur.png", [] { return encodePng(makePipShape("ovalblur")); }},
+        {"/system/cameradata/veximaging/PIP/front_shape.png", [] { return encodePng(makePipOverlay("shape")); }},
+        {"/system/cameradata/veximaging/PIP/rear_shape.png", [] { return encodePng(makePipShape("shape")); }},
+        {"/system/cameradata/veximaging/PIP/front_polaroid.png", [] { return encodePng(makePipOverlay("polaroid")); }},
+        {"/system/cameradata/veximaging/PIP/rear_polaroid.png", [] { return encodePng(makePipShape("polaroid")); }},
+        {"/system/cameradata/veximaging/PIP/front_fisheye.png", [] { return encodePng(makePipOverlay("fisheye")); }},
+        {"/system/cameradata/veximaging/PIP/rear_fisheye.png", [] { return encodePng(makePipShape("fisheye")); }},
+        {"/system/cameradata/veximaging/PIP/front_circle.png", [] { return encodePng(makePipOverlay("circle")); }},
+        {"/system/cameradata/veximaging/PIP/rear_circle.png", [] { return encodePng(makePipShape("circle")); }},
     };
     return files;
 }

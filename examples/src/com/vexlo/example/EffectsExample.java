@@ -93,6 +93,11 @@ public final class EffectsExample {
         SheetEffect.named(600, "blossom", PROVIDER + ".blossom.vfl"),
         SheetEffect.named(600, "classic", PROVIDER + ".classic.vfl"),
         SheetEffect.named(600, "greyscale", PROVIDER + ".greyscale.vfl"),
+        SheetEffect.adjusted(446, "Beauty", "face=1,intensity=4,width=1000,height=1000,"
+            + "left=300,top=250,right=700,bottom=650,tonemin=3158064,tonemax=15790320"),
+        SheetEffect.adjusted(450, "Food", "FOOD=1,LE=250,TO=250,RI=750,BO=750,ENHANCED=1"),
+        SheetEffect.adjusted(447, "DistortionCorrection", "FA=1,PP=1,LE=300,TO=-500,RI=800,BO=0"),
+        SheetEffect.adjusted(451, "Outfocus", "intensity=100"),
     };
 
     private EffectsExample() {}
