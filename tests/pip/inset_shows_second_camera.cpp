@@ -171,6 +171,22 @@ TEST_F(PipDraw, surface_rectangle_maps_onto_any_preview_size) {
     expectNear(kBlue, atTop(out, 30, 49), 2, "below it");
 }
 
+TEST_F(PipDraw, every_masked_layout_draws_its_inset) {
+    // Without mask files every layout shows a plain opaque inset; the fish-eye lens keeps a solid colour.
+    writeMasks(nullptr, nullptr);
+    const int ids[] = {kFilterNormalPip, kFilterCubism,   kFilterPostcard,   kFilterOvalBlur,
+                       kFilterShape,     kFilterPolaroid, kFilterFisheyePip, kFilterCircle};
+    for (int id : ids) {
+        VexFilter* filter = loadTwoCameras(id);
+        ASSERT_NE(nullptr, filter) << id;
+        EXPECT_EQ(id, filter->getFilterType());
+        filter->setOption("coordinates", kRectangle);
+        const Picture out = drawFrames(PipEffect::kFrameCountLimit);
+        expectNear(kGreen, atTop(out, 80, 60), 2, "inset of " + std::to_string(id));
+        expectNear(kBlue, atTop(out, 10, 10), 2, "outside of " + std::to_string(id));
+    }
+}
+
 TEST_F(PipDraw, release_leaves_no_program_or_mask_texture) {
     const Picture front = topBandOverlay();
     const Picture rear = halfShape();
