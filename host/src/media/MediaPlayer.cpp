@@ -101,6 +101,12 @@ class Decoder {
     }
     bool isOpen() const { return mFile != nullptr; }
     bool rewind() { return mFile && sf_seek(mFile, 0, SEEK_SET) == 0; }
+    // Steps back over frames that were decoded but never played (at most to the start).
+    void back(sf_count_t frames) {
+        if (!mFile || frames <= 0) return;
+        const sf_count_t at = sf_seek(mFile, 0, SEEK_CUR);
+        if (at > 0) sf_seek(mFile, at > frames ? at - frames : 0, SEEK_SET);
+    }
     // Interleaved 16-bit frames; 0 at the end (or on a read error).
     sf_count_t read(std::vector<int16_t>& buffer, sf_count_t frames) {
         buffer.resize(static_cast<size_t>(frames * mInfo.channels));
@@ -256,9 +262,14 @@ void MediaPlayer::Engine::threadMain(std::shared_ptr<Engine> e) {
             continue;
         }
         if (playing && e->state != State::Started) {
+            // The frames written ahead of real time are dropped with the output: decode them again, so
+            // that a resumed sound plays them.
+            const double elapsed = std::chrono::duration<double>(Clock::now() - playStart).count();
+            const sf_count_t unplayed = framesOut - static_cast<sf_count_t>(elapsed * decoder.rate());
             l.unlock();
             output.drop();
             output.close();
+            decoder.back(unplayed);
             l.lock();
             playing = false;
             continue;
