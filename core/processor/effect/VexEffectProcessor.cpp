@@ -148,6 +148,7 @@ int VexEffectProcessor::setListener(VexImagingProcessorListener* listener) {
     ALOGD("%s : %p", "setListener", listener);
     std::lock_guard<std::recursive_mutex> lock(mListenerLock);
     mListener = listener;
+    mHasListener = listener != nullptr;
     return kOk;
 }
 
@@ -506,12 +507,9 @@ int VexEffectProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
         ALOGE("In %s, VexEffectProcessor is already stopped! Can not take a picture.", "applyToPicture");
         return kStopped;
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-        if (mListener == nullptr) {
-            ALOGE("In %s, no picture listener was set. Aborting.", "applyToPicture");
-            return kStopped;
-        }
+    if (!mHasListener) {
+        ALOGE("In %s, no picture listener was set. Aborting.", "applyToPicture");
+        return kStopped;
     }
     {
         std::lock_guard<std::mutex> lock(mLock);
@@ -823,12 +821,7 @@ void VexEffectProcessor::onDrawFrameTakePicture() {
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    bool hasListener;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-        hasListener = mListener != nullptr;
-    }
-    mCaptures.serve(target, hasListener, *mFinisher);
+    mCaptures.serve(target, mHasListener, *mFinisher);
 }
 
 void VexEffectProcessor::onDrawFrameRecording(int64_t nowNs) {

@@ -147,6 +147,9 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
 
     std::recursive_mutex mListenerLock;  // held while a result is delivered
     VexImagingProcessorListener* mListener = nullptr;
+    // Whether a listener is set, for the render thread, which must not wait for a delivery in progress
+    // (a listener may release the processor from inside its callback).
+    std::atomic<bool> mHasListener{false};
 
     std::mutex mThreadLock;
     android::sp<RenderLoop> mRenderThread;
