@@ -22,6 +22,9 @@ struct ProgramName {
 /// names. 0; -5 when the program cannot be made; -1 when the shader does not compile; the link result
 /// otherwise. On failure the half-made program is released and *out is null.
 int buildProgram(const char* fragmentSource, std::initializer_list<ProgramName> names, android::sp<EglProgram>* out);
+/// The same with a vertex shader of the caller's (the pass-through one when vertexSource is null).
+int buildProgram(const char* vertexSource, const char* fragmentSource, std::initializer_list<ProgramName> names,
+                 android::sp<EglProgram>* out);
 
 /// Binds image on the manager's next free texture unit and sets the sampler uniform name of program
 /// to it; the active unit is 0 again afterwards. Call while drawing; the unit is handed out again next

@@ -5,12 +5,29 @@
 #include "platform/Status.h"
 
 int buildProgram(const char* fragmentSource, std::initializer_list<ProgramName> names, android::sp<EglProgram>* out) {
+    return buildProgram(nullptr, fragmentSource, names, out);
+}
+
+int buildProgram(const char* vertexSource, const char* fragmentSource, std::initializer_list<ProgramName> names,
+                 android::sp<EglProgram>* out) {
     *out = nullptr;
     android::sp<EglProgram> program = EglProgram::create(0);
-    int result = program->initialize(true);
+    int result = program->initialize(vertexSource == nullptr);
     if (result != kOk) {
         program->release();
         return kErrorNoResources;
+    }
+    if (vertexSource != nullptr) {
+        const GLuint vertex = program->loadShader(GL_VERTEX_SHADER, vertexSource);
+        if (vertex == 0) {
+            program->release();
+            return kErrorGL;
+        }
+        result = program->bindVertexShader(vertex, false);
+        if (result != kOk) {
+            program->release();
+            return result;
+        }
     }
     const GLuint shader = program->loadShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (shader == 0) {

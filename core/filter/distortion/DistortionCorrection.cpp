@@ -12,6 +12,7 @@
 #include <GLES2/gl2ext.h>
 #include <log/log.h>
 
+#include "egl/ProgramBuilder.h"
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "filter/distortion/HalocastCorrection.h"
@@ -199,41 +200,19 @@ int DistortionCorrection::loadPartialShader(EglProgramManager& manager) {
     if (mProgram != nullptr) mProgram->release();
     mProgram = nullptr;
 
-    android::sp<EglProgram> program = EglProgram::create(0);
-    if (program->initialize(false) != kOk) {
-        program->release();
-        return kErrorNoResources;
-    }
-    const GLuint vertex = program->loadShader(GL_VERTEX_SHADER, kDistortionCorrectionVert);
-    if (vertex == 0) {
-        program->release();
-        return kErrorGL;
-    }
-    int result = program->bindVertexShader(vertex, false);
-    if (result != kOk) {
-        program->release();
-        return result;
-    }
     android::String8 fragmentText;
     buildFragmentShader(fragmentText);
-    const GLuint fragment = program->loadShader(GL_FRAGMENT_SHADER, fragmentText.c_str());
-    if (fragment == 0) {
-        program->release();
-        return kErrorGL;
-    }
-    result = program->bindFragmentShader(fragment, true);
-    if (result != kOk) {
-        program->release();
-        return result;
-    }
-    program->bindProgram();
-    program->addNameIndexer("u_MVPMatrix", EglProgram::INDEXER_UNIFORM, GL_FLOAT_MAT4);
-    program->addNameIndexer("a_position", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC4);
-    program->addNameIndexer("a_texcoord", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC2);
-    program->addNameIndexer("texSampler", EglProgram::INDEXER_UNIFORM, GL_SAMPLER_EXTERNAL_OES);
-    program->addNameIndexer("u_ratio", EglProgram::INDEXER_UNIFORM, GL_FLOAT);
-    program->addNameIndexer("u_distortion", EglProgram::INDEXER_UNIFORM, GL_FLOAT);
-    program->addNameIndexer("u_distortion_type", EglProgram::INDEXER_UNIFORM, GL_FLOAT);
+    android::sp<EglProgram> program;
+    const int result = buildProgram(kDistortionCorrectionVert, fragmentText.c_str(),
+                                    {{"u_MVPMatrix", EglProgram::INDEXER_UNIFORM, GL_FLOAT_MAT4},
+                                     {"a_position", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC4},
+                                     {"a_texcoord", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC2},
+                                     {"texSampler", EglProgram::INDEXER_UNIFORM, GL_SAMPLER_EXTERNAL_OES},
+                                     {"u_ratio", EglProgram::INDEXER_UNIFORM, GL_FLOAT},
+                                     {"u_distortion", EglProgram::INDEXER_UNIFORM, GL_FLOAT},
+                                     {"u_distortion_type", EglProgram::INDEXER_UNIFORM, GL_FLOAT}},
+                                    &program);
+    if (result != kOk) return result;
     mProgram = program;
     if (mCorrection != nullptr) {
         VexFilterInterfaceImpl callbacks(mProgram);

@@ -74,41 +74,14 @@ void releaseProgram(android::sp<EglProgram>& program) {
 }
 
 int buildOverlayProgram(const char* samplerName, android::sp<EglProgram>* out) {
-    *out = nullptr;
-    android::sp<EglProgram> program = EglProgram::create(0);
-    if (program->initialize(false) != kOk) {
-        program->release();
-        return kErrorNoResources;
-    }
-    const GLuint vertex = program->loadShader(GL_VERTEX_SHADER, kStampOverlayVert);
-    if (vertex == 0) {
-        program->release();
-        return kErrorGL;
-    }
-    int result = program->bindVertexShader(vertex, false);
-    if (result != kOk) {
-        program->release();
-        return result;
-    }
     const std::string fragmentText = overlayFragment(samplerName);
-    const GLuint fragment = program->loadShader(GL_FRAGMENT_SHADER, fragmentText.c_str());
-    if (fragment == 0) {
-        program->release();
-        return kErrorGL;
-    }
-    result = program->bindFragmentShader(fragment, true);
-    if (result != kOk) {
-        program->release();
-        return result;
-    }
-    program->bindProgram();
-    program->addNameIndexer("u_MVPMatrix", EglProgram::INDEXER_UNIFORM, GL_FLOAT_MAT4);
-    program->addNameIndexer("u_STMatrix", EglProgram::INDEXER_UNIFORM, GL_FLOAT_MAT4);
-    program->addNameIndexer("a_position", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC4);
-    program->addNameIndexer("a_texcoord", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC4);
-    program->addNameIndexer(samplerName, EglProgram::INDEXER_UNIFORM, GL_SAMPLER_2D);
-    *out = program;
-    return kOk;
+    return buildProgram(kStampOverlayVert, fragmentText.c_str(),
+                        {{"u_MVPMatrix", EglProgram::INDEXER_UNIFORM, GL_FLOAT_MAT4},
+                         {"u_STMatrix", EglProgram::INDEXER_UNIFORM, GL_FLOAT_MAT4},
+                         {"a_position", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC4},
+                         {"a_texcoord", EglProgram::INDEXER_ATTRIBUTE, GL_FLOAT_VEC4},
+                         {samplerName, EglProgram::INDEXER_UNIFORM, GL_SAMPLER_2D}},
+                        out);
 }
 
 }  // namespace
