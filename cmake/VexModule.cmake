@@ -1,16 +1,21 @@
-# vex_module(NAME DIR [DEPS ...]): a static library of every source under DIR.
+# vex_module(NAME DIR [EXCLUDE subdir ...] [DEPS ...]): a static library of every source under DIR,
+# except those under the EXCLUDE folders (given relative to DIR), which are modules of their own.
 # The engine library is assembled from these modules; tests link the ones they need (and with them,
 # transitively, the modules those depend on).
 set_property(GLOBAL PROPERTY VEX_MODULES "")
 function(vex_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  foreach(x ${M_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${x}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
   target_compile_options(${name} PRIVATE ${VEX_WARNINGS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/core ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/core
+                                                ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC vexhost pxcore ${M_DEPS})
   set_property(GLOBAL APPEND PROPERTY VEX_MODULES ${name})
 endfunction()

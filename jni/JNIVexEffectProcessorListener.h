@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "JavaClassState.h"
-#include "processor/VexImagingProcessor.h"
+#include <veximaging/VexImagingProcessor.h>
 
 /// The Java class "com/vexlo/android/veximaging/VexEffectProcessor": its lock, field ID and the ID of its
 /// static "postEventFromNative".

@@ -24,7 +24,7 @@
 #include "egl/EglProgramManager.h"
 #include "egl/EglSurface.h"
 #include "filter/VexFilter.h"
-#include "platform/work/OnFrameListener.h"
+#include <veximaging/OnFrameListener.h>
 
 namespace gltest {
 

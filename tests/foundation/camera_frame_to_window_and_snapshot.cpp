@@ -25,7 +25,7 @@
 #include "filter/VexFilter.h"
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
-#include "platform/work/OnFrameListener.h"
+#include <veximaging/OnFrameListener.h>
 #include "support/Bt601.h"
 #include "support/Nv21Quadrants.h"
 

@@ -10,7 +10,7 @@
 #include <utils/RefBase.h>
 #include <utils/StrongPointer.h>
 
-#include "platform/work/OnFrameListener.h"
+#include <veximaging/OnFrameListener.h>
 
 class PxImage;
 

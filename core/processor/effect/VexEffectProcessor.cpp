@@ -93,7 +93,10 @@ class VexEffectProcessor::Hooks : public RenderClient {
   public:
     explicit Hooks(VexEffectProcessor& p) : mP(p) {}
     void initializeEGLEnv() override { mP.initializeEGLEnv(); }
-    void attachCameraInput() override { mP.attachCameraInput(); }
+    int attachCameraInput() override {
+        mP.attachCameraInput();
+        return 0;
+    }
     bool initializeGL() override { return mP.initializeGL(); }
     bool takeUpChanges() override { return mP.takeUpChanges(); }
     int bindPreview() override { return mP.mPreviewSurface != nullptr ? mP.mPreviewSurface->bindSurface() : -1; }

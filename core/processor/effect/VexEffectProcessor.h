@@ -20,8 +20,8 @@
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
-#include "platform/work/OnFrameListener.h"
-#include "processor/VexImagingProcessor.h"
+#include <veximaging/OnFrameListener.h>
+#include <veximaging/VexImagingProcessor.h>
 #include "processor/loop/CapturePath.h"
 #include "processor/loop/EffectSelector.h"
 #include "processor/loop/PackageUsers.h"

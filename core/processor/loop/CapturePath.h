@@ -24,7 +24,7 @@
 #include "egl/EglProgramManager.h"
 #include "egl/EglSnapShot.h"
 #include "platform/work/ImageConverter.h"
-#include "platform/work/OnFrameListener.h"
+#include <veximaging/OnFrameListener.h>
 
 struct PxImageDeleter {
     void operator()(PxImage* image) const { PxImage_destroy(image); }

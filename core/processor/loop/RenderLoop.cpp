@@ -2,6 +2,8 @@
 #include "processor/loop/RenderLoop.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <string.h>
 #include <time.h>
 
 #include <algorithm>
@@ -44,12 +46,15 @@ android::status_t RenderLoop::start() {
 }
 
 android::status_t RenderLoop::readyToRun() {
+    mGlThread = pthread_self();
+    if (mPolicy.logThreadIds) ALOGD("Creating new OpenGL thread: %lx", static_cast<unsigned long>(mGlThread));
     mClient.initializeEGLEnv();
     while (eglGetError() != EGL_SUCCESS) {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
-    mClient.attachCameraInput();
+    const int attached = mClient.attachCameraInput();
+    if (attached != 0) return attached;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     mPassCount = 0;
     ALOGD("EGL: Ready to run now!");
@@ -61,16 +66,32 @@ bool RenderLoop::threadLoop() {
 }
 
 bool RenderLoop::render() {
-    const int64_t now = systemTime(SYSTEM_TIME_MONOTONIC);
     mWaiter->reset(mPolicy.passIntervalMs);
+    if (mPolicy.waitBeforePass) {
+        mWaiter->wait(RenderWaiter::kNoBound);
+        if (mStopRequested) {
+            destroy();
+            return false;
+        }
+    }
+    const int64_t now = systemTime(SYSTEM_TIME_MONOTONIC);
 
     bool first = false;
     if (mPassCount == 0) {
-        ALOGD("EGL: render() - initialize");
-        // The programs are built once, even when the first pass has to be repeated.
-        if (!mGlBuilt) {
-            mClient.initializeGL();
-            mGlBuilt = true;
+        if (mPolicy.retryInitializeGL) {
+            // Until the processor has what its programs need, every pass tries again.
+            if (!mGlBuilt) {
+                if (!mClient.initializeGL()) return true;
+                mGlBuilt = true;
+                ALOGD("EGL: render() - initialize");
+            }
+        } else {
+            ALOGD("EGL: render() - initialize");
+            // The programs are built once, even when the first pass has to be repeated.
+            if (!mGlBuilt) {
+                mClient.initializeGL();
+                mGlBuilt = true;
+            }
         }
         first = true;
     } else if (mPassCount == 1) {
@@ -78,6 +99,7 @@ bool RenderLoop::render() {
     }
 
     if (mStopRequested) {
+        if (mPolicy.waitBeforePass) return true;
         destroy();
         return false;
     }
@@ -105,24 +127,29 @@ bool RenderLoop::render() {
         mWaiter->wait(RenderWaiter::kNoBound);
         return true;
     }
+    if (latch == RenderClient::LATCH_END_PASS) return true;
     if (latch == RenderClient::LATCH_NO_FRAME && mPolicy.endPassWithoutFrame) {
         mWaiter->wait(kNoFramePollMs);
         return true;
     }
 
     mClient.updateTransform();
-    if (mPassCount < mPolicy.unpacedPasses) mWaiter->request(false);
+    if (!mPolicy.waitBeforePass && mPassCount < mPolicy.unpacedPasses) mWaiter->request(false);
     if (mStopRequested) return true;
 
     glClear(GL_COLOR_BUFFER_BIT);
     mClient.drawFrame();
 
-    bool swapped;
-    if (mStopRequested) {
-        ALOGE("Not calling eglSwapBuffers as %s is being released.", mPolicy.threadName);
-        swapped = false;
+    bool swapped = false;
+    const RenderClient::SwapResult swap = mStopRequested ? RenderClient::SWAP_NO_WINDOW : mClient.swapPreview();
+    if (swap == RenderClient::SWAP_NO_WINDOW) {
+        if (mPolicy.notSwappingText != nullptr) {
+            ALOGE("%s", mPolicy.notSwappingText);
+        } else {
+            ALOGE("Not calling eglSwapBuffers as %s is being released.", mPolicy.threadName);
+        }
     } else {
-        swapped = mClient.swapPreview() != RenderClient::SWAP_FAILED;
+        swapped = swap != RenderClient::SWAP_FAILED;
     }
     if (!swapped) {
         ALOGE("EGL: Last call to swapBuffers failed. Now requesting stop.");
@@ -135,14 +162,21 @@ bool RenderLoop::render() {
     if (mStopRequested) return true;
     mClient.serveRecording(now);
     if (mStopRequested) return true;
-    mWaiter->wait(RenderWaiter::kNoBound);
-    if (mWaiter->extra()) mWaiter->wait(kExtraWaitMs);
+    if (!mPolicy.waitBeforePass) {
+        mWaiter->wait(RenderWaiter::kNoBound);
+        if (mWaiter->extra()) mWaiter->wait(kExtraWaitMs);
+    }
     mBindFailures = 0;
     return true;
 }
 
 void RenderLoop::destroy() {
-    ALOGD("In RenderThread::destroy");
+    if (mPolicy.logThreadIds) {
+        ALOGD("In RenderThread::destroy current thread %lx, opengl thread %lx",
+              static_cast<unsigned long>(pthread_self()), static_cast<unsigned long>(mGlThread));
+    } else {
+        ALOGD("In RenderThread::destroy");
+    }
     mClient.releaseFromGL();
     pthread_mutex_lock(&mLock);
     mDestroyed = true;
@@ -154,6 +188,7 @@ void RenderLoop::destroy() {
 void RenderLoop::destroyAndWait() {
     if (mPolicy.logWaitSteps) ALOGD("EGL: destroyAndWait");
     mStopRequested = true;
+    mClient.onStopRequested();
     mClient.wakeCameraInput();
     mWaiter->request(false);
     if (mPolicy.logWaitSteps) ALOGD("EGL: RenderWaiter->finish()");
@@ -169,6 +204,10 @@ void RenderLoop::destroyAndWait() {
         const int64_t remaining = deadline - TimeProfile::utime();
         if (remaining < 0) {
             ALOGE("EGL: Timed out while waiting for destroy.");
+            if (mPolicy.logThreadIds && mGlThread != 0) {
+                const int result = pthread_kill(mGlThread, 0);
+                if (result != 0) ALOGE("EGL: Could not signal the thread: %d: %s", result, strerror(result));
+            }
             break;
         }
         timespec until;

@@ -22,20 +22,23 @@ class RenderClient {
         LATCH_FRAME = 0,       // a frame (or the one already held) is bound and may be drawn
         LATCH_NO_FRAME = 256,  // nothing new arrived
         LATCH_NO_INPUT = -1,   // there is no camera input to draw
+        LATCH_END_PASS = 1,    // nothing can be drawn now: the pass ends at once, without a wait
     };
     /// How a swap went.
     enum SwapResult : int {
         SWAP_DONE = 0,
         SWAP_SKIPPED = 1,  // the preview is stopped: nothing is swapped
         SWAP_FAILED = 2,
+        SWAP_NO_WINDOW = 3,  // there is no preview window: logged by the loop as a release in progress
     };
 
     virtual ~RenderClient() {}
     /// readyToRun: the EGL environment and the preview surface.
     virtual void initializeEGLEnv() = 0;
-    /// readyToRun, after the error queues were drained: attach the camera input to this context.
-    virtual void attachCameraInput() = 0;
-    /// Builds the programs once, on the first pass.
+    /// readyToRun, after the error queues were drained: attach (or make) the camera input on this
+    /// context. A non-zero result ends the thread before its first pass.
+    virtual int attachCameraInput() = 0;
+    /// Builds the programs on the first pass: once, or until it succeeds (RenderPolicy).
     virtual bool initializeGL() = 0;
     /// Takes up a camera input or preview window given since the last pass; false when there is no
     /// preview window to draw into (the pass then idles).
@@ -53,6 +56,9 @@ class RenderClient {
     virtual void wakeCameraInput() = 0;
     /// Any thread: whether a recording is on (requestRender is then ignored).
     virtual bool isRecording() = 0;
+    /// Any thread: destroyAndWait has set the stop request; ends anything the render thread may be
+    /// blocked in outside the loop's own waits.
+    virtual void onStopRequested() {}
 };
 
 /// The numbers and texts that make one processor's loop.
@@ -63,6 +69,17 @@ struct RenderPolicy {
     int unpacedPasses;         // the first passes that run back to back
     bool endPassWithoutFrame;  // a pass without a new frame polls again after a short wait
     bool logWaitSteps;         // "EGL: destroyAndWait" and "EGL: RenderWaiter->finish()"
+    /// The pass opens with its pacing wait (reset, then wait) instead of ending with it; there are no
+    /// unpaced passes then.
+    bool waitBeforePass = false;
+    /// initializeGL runs on every first pass until it succeeds; a failure ends that pass.
+    bool retryInitializeGL = false;
+    /// The GL thread's id is logged at start and at destroy, and a destroy wait that timed out probes
+    /// the thread with pthread_kill(thread, 0).
+    bool logThreadIds = false;
+    /// The error logged when a swap is skipped because of a release; null: "Not calling eglSwapBuffers
+    /// as <threadName> is being released."
+    const char* notSwappingText = nullptr;
 };
 
 class RenderLoop : public android::Thread {
@@ -105,6 +122,7 @@ class RenderLoop : public android::Thread {
     bool mDestroyed = false;  // guarded by mLock
     int mBindFailures = 0;
     bool mGlBuilt = false;
+    pthread_t mGlThread = 0;
     pthread_mutex_t mLock;
     pthread_cond_t mCondition;
 };
