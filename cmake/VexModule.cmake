@@ -13,7 +13,8 @@ function(vex_module name dir)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_compile_options(${name} PRIVATE ${VEX_WARNINGS})
+  # Only what is marked VEX_EXPORT leaves the engine library.
+  target_compile_options(${name} PRIVATE ${VEX_WARNINGS} -fvisibility=hidden -fvisibility-inlines-hidden)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/core
                                                 ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC vexhost pxcore ${M_DEPS})

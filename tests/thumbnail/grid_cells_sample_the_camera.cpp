@@ -6,7 +6,7 @@
 #include <vexhost/TestHooks.h>
 
 #include "ThumbnailTestSupport.h"
-#include "processor/thumbnail/VexEffectThumbnailProcessor.h"
+#include <veximaging/VexEffectThumbnailProcessor.h>
 #include "support/Bt601.h"
 #include "support/Nv21Quadrants.h"
 

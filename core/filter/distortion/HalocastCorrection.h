@@ -2,10 +2,11 @@
 // and a destroyer of one correction object, whose virtual functions the filter calls in the order below
 // (the order of the table is fixed). Thread: the filter's threads, as each function says.
 #pragma once
+#include <veximaging/Export.h>
 
 class VexFilterInterfaceImpl;
 
-class HalocastCorrection {
+class VEX_EXPORT HalocastCorrection {
   public:
     virtual ~HalocastCorrection() {}
     /// GLSL declarations spliced after the camera sampler; NUL-terminated, valid while the object lives.

@@ -4,6 +4,7 @@
 // is fixed.
 // Thread: setters on the render thread; releaseTexture and deleteTextures on any thread (own lock).
 #pragma once
+#include <veximaging/Export.h>
 #include <mutex>
 #include <set>
 
@@ -12,7 +13,7 @@
 class EglProgram;
 class EglProgramManager;
 
-class VexFilterInterfaceImpl {
+class VEX_EXPORT VexFilterInterfaceImpl {
   public:
     /// Without a program: the setters do nothing.
     VexFilterInterfaceImpl();

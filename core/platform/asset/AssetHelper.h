@@ -10,6 +10,7 @@
 // touched, never during file reads or decoding. The singleton is made and released under mLock.
 #pragma once
 
+#include <veximaging/Export.h>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -88,7 +89,7 @@ class AssetHelper : public virtual android::RefBase {
 };
 
 /// The player of the current sound; null when none. Guarded by the asset helpers' sound lock.
-extern android::sp<android::MediaPlayer> mImagingMediaPlayer;
+extern VEX_EXPORT android::sp<android::MediaPlayer> mImagingMediaPlayer;
 
 /// Starts the player once it is prepared and lets the helper forget the sound once it ends (completed,
 /// paused, stopped, failed). Called on the player's thread. It holds its helper weakly: a helper that

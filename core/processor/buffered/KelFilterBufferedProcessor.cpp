@@ -1,6 +1,6 @@
 // The exported entry points of the offline processor for native callers.
 #define LOG_TAG "VEXIMAGING"
-#include "processor/buffered/KelFilterBufferedProcessor.h"
+#include <veximaging/KelFilterBufferedProcessor.h>
 
 #include <log/log.h>
 

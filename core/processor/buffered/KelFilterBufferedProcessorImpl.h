@@ -13,7 +13,7 @@
 #include "egl/EglProgramManager.h"
 #include "egl/EglSurface.h"
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
-#include "processor/buffered/KelFilterBufferedProcessor.h"
+#include <veximaging/KelFilterBufferedProcessor.h>
 #include "processor/loop/EffectSelector.h"
 
 class PxImage;

@@ -27,6 +27,7 @@
 #include "processor/loop/PackageUsers.h"
 #include "processor/loop/Recorder.h"
 #include "processor/loop/RenderLoop.h"
+#include <veximaging/Processors.h>
 
 class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
   public:
@@ -169,9 +170,3 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
     std::unique_ptr<Hooks> mHooks;
     std::unique_ptr<Finisher> mFinisher;
 };
-
-extern "C" {
-__attribute__((visibility("default"))) VexImagingProcessor* VexEffectProcessor_Create();
-__attribute__((visibility("default"))) void VexEffectProcessor_Destroy(VexImagingProcessor* processor);
-__attribute__((visibility("default"))) int VexEffectProcessor_GetVersion();
-}

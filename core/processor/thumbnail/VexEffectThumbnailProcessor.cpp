@@ -1,5 +1,5 @@
 // The thumbnail processor's exported entry points and process-wide cell arrays. Logs without a tag.
-#include "processor/thumbnail/VexEffectThumbnailProcessor.h"
+#include <veximaging/VexEffectThumbnailProcessor.h>
 
 #include <log/log.h>
 

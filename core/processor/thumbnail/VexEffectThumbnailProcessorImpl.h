@@ -8,7 +8,7 @@
 
 #include "filter/thumbnail/ThumbnailEffect.h"
 #include "platform/window/SurfaceWrapper.h"
-#include "processor/thumbnail/VexEffectThumbnailProcessor.h"
+#include <veximaging/VexEffectThumbnailProcessor.h>
 
 class VexEffectThumbnailProcessorImpl : public VexEffectThumbnailProcessor {
   public:

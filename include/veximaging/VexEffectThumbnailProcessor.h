@@ -11,6 +11,8 @@
 #pragma once
 #include <jni.h>
 
+#include <veximaging/Export.h>
+
 class VexEffectThumbnailProcessor {
   public:
     enum {
@@ -58,14 +60,14 @@ class VexEffectThumbnailProcessor {
 };
 
 /// Process-wide arrays of the last cell drawn: four vertices (x, y, 0) and four (s, t) pairs.
-extern "C" __attribute__((visibility("default"))) float mVertices[12];
-extern "C" __attribute__((visibility("default"))) float mTexCoord[8];
+extern "C" VEX_EXPORT float mVertices[12];
+extern "C" VEX_EXPORT float mTexCoord[8];
 
 extern "C" {
 /// Logs and returns a new processor (not initialized).
-__attribute__((visibility("default"))) VexEffectThumbnailProcessor* VexEffectThumbnailProcessor_Create();
+VEX_EXPORT VexEffectThumbnailProcessor* VexEffectThumbnailProcessor_Create();
 /// Deletes processor without releasing it; null is ignored.
-__attribute__((visibility("default"))) void VexEffectThumbnailProcessor_Destroy(VexEffectThumbnailProcessor* processor);
+VEX_EXPORT void VexEffectThumbnailProcessor_Destroy(VexEffectThumbnailProcessor* processor);
 /// 2.
-__attribute__((visibility("default"))) int VexEffectThumbnailProcessor_GetVersion();
+VEX_EXPORT int VexEffectThumbnailProcessor_GetVersion();
 }

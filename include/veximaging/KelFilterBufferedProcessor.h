@@ -9,6 +9,8 @@
 #pragma once
 #include <jni.h>
 
+#include <veximaging/Export.h>
+
 class KelFilterBufferedProcessor {
   public:
     /// A new KelFilterBufferedProcessorImpl; initialize is not called.
@@ -63,9 +65,9 @@ class KelFilterBufferedProcessor {
 
 extern "C" {
 /// Logs and returns a new processor (not initialized).
-__attribute__((visibility("default"))) KelFilterBufferedProcessor* BufferedProcessor_Create();
+VEX_EXPORT KelFilterBufferedProcessor* BufferedProcessor_Create();
 /// Deletes processor without releasing it; null is ignored.
-__attribute__((visibility("default"))) void BufferedProcessor_Destroy(KelFilterBufferedProcessor* processor);
+VEX_EXPORT void BufferedProcessor_Destroy(KelFilterBufferedProcessor* processor);
 /// 3.
-__attribute__((visibility("default"))) int BufferedProcessor_GetVersion();
+VEX_EXPORT int BufferedProcessor_GetVersion();
 }
