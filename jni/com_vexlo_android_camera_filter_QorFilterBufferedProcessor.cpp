@@ -11,7 +11,7 @@
 #include "NativeMethod.h"
 #include "ScopedUtf8.h"
 #include "platform/text/TimeProfile.h"
-#include "processor/buffered/KelFilterBufferedProcessor.h"
+#include <veximaging/KelFilterBufferedProcessor.h>
 
 namespace {
 

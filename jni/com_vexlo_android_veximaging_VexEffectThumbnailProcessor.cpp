@@ -11,7 +11,7 @@
 #include "JavaClassState.h"
 #include "NativeMethod.h"
 #include "ScopedUtf8.h"
-#include "processor/thumbnail/VexEffectThumbnailProcessor.h"
+#include <veximaging/VexEffectThumbnailProcessor.h>
 
 namespace {
 
