@@ -17,6 +17,7 @@
 #include "filter/food/Food.h"
 #include "filter/lut/lutEffects.h"
 #include "filter/pip/PipLayouts.h"
+#include "filter/pip/SidePanes.h"
 #include "filter/stamp/Stamp.h"
 #include "filter/stamp/Watermark.h"
 #include "filter/tone/ModernEffects.h"
@@ -30,7 +31,7 @@ struct FactoryRow {
     VexFilter* (*make)(int id, void* arg);
 };
 
-// One row per class; ids from firstId to lastId make it. Every other id makes nothing.
+// One row per class; ids from firstId to lastId make it, the first matching row wins. Every other id makes nothing.
 constexpr FactoryRow kFactoryTable[] = {
     {kFilterNoEffect, kFilterNoEffect, [](int, void*) -> VexFilter* { return new NoEffect(); }},
     {kFilterSepia, kFilterSepia, [](int, void*) -> VexFilter* { return new Sepia(); }},
@@ -71,7 +72,9 @@ constexpr FactoryRow kFactoryTable[] = {
     {tone::kPresetClassic, tone::kPresetAutumn, [](int id, void*) -> VexFilter* { return new ModernEffects(id); }},
     {Beauty::kFilterBeauty, Beauty::kFilterBeauty, [](int, void*) -> VexFilter* { return new Beauty(); }},
     {Food::kFilterFood, Food::kFilterFood, [](int, void*) -> VexFilter* { return new Food(); }},
+    {kFilterSplitView, kFilterSplitView, [](int, void*) -> VexFilter* { return new EffectSplitView(); }},
     {kFilterNormalPip, kFilterCircle, [](int id, void*) { return makeMaskedPip(id); }},
+    {kFilterMultiTrack, kFilterMultiTrack, [](int, void*) -> VexFilter* { return new EffectMultiTrack(); }},
     {Stamp::kFilterId, Stamp::kFilterId, [](int, void*) -> VexFilter* { return new Stamp(); }},
     {Watermark::kFilterWatermark, Watermark::kFilterWatermarkShared,
      [](int id, void*) -> VexFilter* { return new Watermark(id); }},

@@ -1,9 +1,11 @@
 #include "DeviceFiles.h"
 
 #include "FilterTextures.h"
+#include "GlyphAtlas.h"
 #include "LookupTables.h"
 #include "PipMasks.h"
 #include "PngWriter.h"
+#include "SampleStamp.h"
 
 namespace devicefiles {
 
@@ -54,6 +56,12 @@ const std::vector<DeviceFile>& deviceFiles() {
         {"/system/cameradata/veximaging/PIP/rear_fisheye.png", [] { return encodePng(makePipShape("fisheye")); }},
         {"/system/cameradata/veximaging/PIP/front_circle.png", [] { return encodePng(makePipOverlay("circle")); }},
         {"/system/cameradata/veximaging/PIP/rear_circle.png", [] { return encodePng(makePipShape("circle")); }},
+        {"/system/cameradata/veximaging/PIP/glyphs.png", [] { return encodePng(makeGlyphAtlas()); }},
+        // A sample stamp package, read from disk: "<package folder>,star,stamp" selects it.
+        {"/system/cameradata/veximaging/Stamp/com.vexlo.sample.stamp/assets/star/star_01.png",
+         [] { return encodePng(makeSampleStamp(128)); }},
+        {"/system/cameradata/veximaging/Stamp/com.vexlo.sample.stamp/assets/star/star_02.png",
+         [] { return encodePng(makeSampleStamp(512)); }},
     };
     return files;
 }

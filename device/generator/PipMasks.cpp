@@ -40,10 +40,15 @@ float ovalBlur(float x, float y, float s) {
     return (std::hypot(x / (0.47f * s), y / (0.36f * s)) - 1.0f) * 0.4f * s;
 }
 float heart(float x, float y, float s) {
-    const float u = x / (s * 0.42f);
-    const float v = -y / (s * 0.42f) + 0.25f;
-    const float f = std::pow(u * u + v * v - 1.0f, 3.0f) - u * u * v * v * v;
-    return f * s * 0.1f;
+    // Exact distance to a heart of two round lobes over a point, in units where the point is at the
+    // origin and the lobes reach y = 1.10 and |x| = 0.60; scaled so that it fills 90% of the mask.
+    const float unit = s * 0.9f / 1.21f;
+    const float u = std::fabs(x) / unit;
+    const float v = -y / unit + 0.55f;
+    if (u + v > 1.0f) return (std::hypot(u - 0.25f, v - 0.75f) - std::sqrt(2.0f) / 4.0f) * unit;
+    const float along = 0.5f * std::max(u + v, 0.0f);
+    const float d = std::min(std::hypot(u, v - 1.0f), std::hypot(u - along, v - along));
+    return (u > v ? d : -d) * unit;
 }
 float polaroid(float x, float y, float s) {
     return roundedBox(x, y, s * 0.48f, s * 0.48f, 0.0f);

@@ -136,6 +136,10 @@ PipEffect::~PipEffect() {
     if (mFrontMask != nullptr) mFrontMask->release();
 }
 
+void PipEffect::keepManager(EglProgramManager& manager) {
+    mManager = &manager;
+}
+
 int PipEffect::getFilterType() const {
     return kBaseFilterType;
 }

@@ -66,6 +66,14 @@ class PipEffect : public VexFilter {
     float getCurrentOrientationAngle(int dest);
     const android::String8& frontMaskPath() const { return mFrontMaskPath; }
 
+    // For layouts that draw with programs of their own. The lock guards every option value; hold it
+    // while reading them.
+    std::recursive_mutex& optionLock() { return mLock; }
+    bool rearOnBottom() const { return mRearOnBottom; }
+    bool isVisibleForRecording() const { return mIsVisibleForRecording; }
+    /// Keeps a weak reference to the manager being drawn with; never promoted by an option.
+    void keepManager(EglProgramManager& manager);
+
     // The manager being drawn with; set only inside loadPartialShader and onDrawFrame, so geometry is
     // computed on the render thread and an option never holds the manager.
     EglProgramManager* mDrawing = nullptr;

@@ -1,5 +1,6 @@
 package com.vexlo.example;
 
+import com.vexlo.android.veximaging.VexEffectProcessor;
 import java.io.File;
 
 /**
@@ -9,19 +10,30 @@ import java.io.File;
  * [PARAMETERS] it runs one picture offline. The exit code is 0 on success; see OfflinePicture for the others.
  */
 public final class EffectsExample {
-    /** One cell of the contact sheet: a filter id and the class name that labels it. */
-    /** One cell: the filter id and class name it is labelled with, how it is selected, and its parameters. */
-    record SheetEffect(int id, String name, String effectName, String parameter) {
+    /**
+     * One cell: the filter id and class name it is labelled with, how it is selected (by id, by name, or by id and
+     * then a preparing step), and its parameters.
+     */
+    record SheetEffect(int id, String name, String effectName, String parameter, Prepare prepare) {
+        /** A step after the selection and before the parameters: a package to select, pictures to hand over. */
+        interface Prepare {
+            void apply(VexEffectProcessor processor);
+        }
+
         SheetEffect(int id, String name) {
-            this(id, name, null, null);
+            this(id, name, null, null, null);
         }
 
         static SheetEffect named(int id, String name, String effectName) {
-            return new SheetEffect(id, name, effectName, null);
+            return new SheetEffect(id, name, effectName, null, null);
         }
 
         static SheetEffect adjusted(int id, String name, String parameter) {
-            return new SheetEffect(id, name, null, parameter);
+            return new SheetEffect(id, name, null, parameter, null);
+        }
+
+        static SheetEffect prepared(int id, String name, Prepare prepare, String parameter) {
+            return new SheetEffect(id, name, null, parameter, prepare);
         }
 
         String label() {
@@ -98,6 +110,14 @@ public final class EffectsExample {
         SheetEffect.adjusted(450, "Food", "FOOD=1,LE=250,TO=250,RI=750,BO=750,ENHANCED=1"),
         SheetEffect.adjusted(447, "DistortionCorrection", "FA=1,PP=1,LE=300,TO=-500,RI=800,BO=0"),
         SheetEffect.adjusted(451, "Outfocus", "intensity=100"),
+        SheetEffect.prepared(5001, "Stamp", p -> DeviceSamples.selectStamp(p, "star"),
+            "left=60,top=40,right=260,bottom=240,rotate=15,surfaceWidth=640,surfaceHeight=480"),
+        SheetEffect.prepared(5002, "Watermark",
+            p -> DeviceSamples.feedWatermark(p, DeviceSamples.WATERMARK_PREVIEW, "VEXLO", 4, 0xFFFFFF),
+            "left=400,top=380,right=620,bottom=460,rotate=0,surfaceWidth=640,surfaceHeight=480"),
+        SheetEffect.prepared(5003, "Watermark",
+            p -> DeviceSamples.feedWatermark(p, DeviceSamples.WATERMARK_PREVIEW, "2026", 4, 0xFFC040),
+            "left=20,top=20,right=180,bottom=100,rotate=-10,surfaceWidth=640,surfaceHeight=480"),
     };
 
     private EffectsExample() {}

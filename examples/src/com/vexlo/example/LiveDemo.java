@@ -171,6 +171,7 @@ final class LiveDemo {
             } else {
                 processor.setEffect(effect.id());
             }
+            if (effect.prepare() != null) effect.prepare().apply(processor);
             if (effect.parameter() != null) processor.setEffectParameter(effect.parameter());
             byte[] frame = null;
             for (int i = 0; i < SETTLE_FRAMES; i++) frame = show(SHEET_SCENE_SECONDS);
