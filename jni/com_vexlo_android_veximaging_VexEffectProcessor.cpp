@@ -19,6 +19,7 @@
 #include "NativeMethod.h"
 #include "ScopedUtf8.h"
 #include "processor/effect/VexEffectProcessor.h"
+#include "processor/preview/VexPreviewProcessor.h"
 
 namespace {
 
@@ -420,8 +421,8 @@ JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectProcessor_native_se
                                                                                               jobject weakThis,
                                                                                               jint type) {
     ALOGD("%s", __func__);
-    // The preview processor (any type but 0) is not part of this build yet: it is never made.
-    VexImagingProcessor* processor = type == kProcessorTypeEffect ? VexEffectProcessor::create() : nullptr;
+    VexImagingProcessor* processor =
+        type == kProcessorTypeEffect ? VexEffectProcessor::create() : VexPreviewProcessor::create();
     setup(env, thiz, weakThis, processor);
 }
 

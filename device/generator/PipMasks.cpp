@@ -97,11 +97,9 @@ Image paint(const PipMaskRow& row, Paint paintPixel) {
 Image makePipShape(const char* layout) {
     const PipMaskRow* row = rowOf(layout);
     if (row == nullptr) return Image();
-    const bool polaroid = std::strcmp(layout, "polaroid") == 0;
-    return paint(*row, [&](float d, int x, int y, uint8_t* p) {
-        // The polaroid's photo sits in the upper part; its card is all the overlay.
-        const float inset = polaroid ? std::max(d, roundedBox(x - 400.0f, y - 330.0f, 340.0f, 300.0f, 0.0f)) : d;
-        const float coverage = std::clamp(0.5f - inset, 0.0f, 1.0f);
+    // The inset is the whole shape; for the polaroid that is the card, whose overlay leaves the photo clear.
+    return paint(*row, [&](float d, int, int, uint8_t* p) {
+        const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
         const uint8_t v = static_cast<uint8_t>(std::lround(coverage * 255.0f));
         p[0] = p[1] = p[2] = v;
         p[3] = 255;

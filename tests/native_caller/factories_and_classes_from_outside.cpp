@@ -2,7 +2,9 @@
 // libraries: every processor's factory triple, and the classes exported for native camera stacks.
 #include <gtest/gtest.h>
 
+#include <veximaging/OpenGLManager.h>
 #include <veximaging/Processors.h>
+#include <veximaging/VexImaging.h>
 
 TEST(FactoriesFromOutside, EveryProcessorIsMadeVersionedAndDestroyed) {
     EXPECT_EQ(VexEffectProcessor_GetVersion(), 2);
@@ -37,4 +39,47 @@ TEST(FactoriesFromOutside, ThumbnailArraysAreShared) {
     mVertices[0] = 0.25f;
     EXPECT_EQ(mVertices[0], 0.25f);
     static_assert(sizeof(mTexCoord) == 8 * sizeof(float), "four (s, t) pairs");
+}
+
+TEST(FactoriesFromOutside, StreamAndPreviewProcessorsToo) {
+    EXPECT_EQ(StreamProcessor_GetVersion(), 2);
+    EXPECT_EQ(VexPreviewProcessor_GetVersion(), 2);
+
+    KelFilterStreamProcessor* stream = StreamProcessor_Create();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->initialize(), 0);
+    EXPECT_EQ(stream->setEffect(401), 0);
+    EXPECT_EQ(stream->setEffectParameter(5, nullptr, 0), -6);  // a type the stream processor does not take
+    EXPECT_EQ(stream->release(), 0);
+    StreamProcessor_Destroy(stream);
+    StreamProcessor_Destroy(nullptr);
+    KelFilterStreamProcessor* made = KelFilterStreamProcessor::create();
+    ASSERT_NE(made, nullptr);
+    StreamProcessor_Destroy(made);
+
+    VexImagingProcessor* preview = VexPreviewProcessor_Create();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->setEffect(401), -6);  // it draws only what a package selects
+    EXPECT_EQ(preview->release(), 0);
+    VexPreviewProcessor_Destroy(preview);
+    VexPreviewProcessor_Destroy(nullptr);
+}
+
+TEST(ClassesFromOutside, FilterHandleAndOpenGLManager) {
+    EXPECT_EQ(VexImaging::create(1, nullptr), nullptr);  // an id that makes no filter
+    VexImaging* handle = VexImaging::create(400, nullptr);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->getValue(257, -1), 400);
+    EXPECT_EQ(handle->setValue(1, 2), -3);
+
+    android::sp<OpenGLManager> manager = new OpenGLManager();
+    EXPECT_EQ(manager->getNewPreviewWindowForOpenGL(0), nullptr);  // no render thread yet: no wait
+    EXPECT_EQ(manager->setFilter(handle), 0);
+    EXPECT_EQ(manager->setOption("location", "latitude=90,longitude=-180"), 1);
+    EXPECT_EQ(manager->setOption("location", "latitude=90.001"), 0);
+    EXPECT_EQ(manager->setRecordingMotion(1), 1);
+    EXPECT_EQ(manager->setFilter(nullptr), 0);
+    EXPECT_EQ(manager->release(), 0);
+    manager.clear();
+    delete handle;
 }

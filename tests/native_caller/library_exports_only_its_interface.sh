@@ -8,7 +8,7 @@ unexpected=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TDBR]$/ {print $3}' 
   -e '^(VexEffectProcessor|VexPreviewProcessor|StreamProcessor|BufferedProcessor|VexEffectThumbnailProcessor)_(Create|Destroy|GetVersion)$' \
   -e '^(JNI_OnLoad|register_com_vexlo_.*|com_vexlo_android_.*)$' \
   -e '^(mVertices|mTexCoord|mImagingMediaPlayer|LINK_get_surface_pixel_alignment)$' \
-  -e '^((typeinfo|typeinfo name|vtable|VTT) for )?(KelFilterStreamProcessor|KelFilterStreamProcessorImpl|OpenGLManager|VexImaging|ANWAvailableListener|ANWCondition)(::|$| )' \
+  -e '^((typeinfo|typeinfo name|vtable|VTT) for |(non-)?virtual thunk to )?(KelFilterStreamProcessor|KelFilterStreamProcessorImpl|OpenGLManager|VexImaging|ANWAvailableListener|ANWCondition)(::|$| )' \
   -e '^((typeinfo|typeinfo name|vtable) for )?(HalocastCorrection|VexFilterInterfaceImpl)(::|$)' \
   || true)
 if [ -n "$unexpected" ]; then

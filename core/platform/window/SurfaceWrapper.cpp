@@ -126,6 +126,8 @@ int SurfaceWrapper::initialize_l() {
             sp<android::IGraphicBufferConsumer> consumer;
             android::BufferQueue::createBufferQueue(&producer, &consumer);
             mConsumer = new GLConsumer(consumer, mTexture, GL_TEXTURE_EXTERNAL_OES, true, false);
+            // A camera connected to the window fills buffers of the size it was made for.
+            if (mWidth > 0 && mHeight > 0) mConsumer->setDefaultBufferSize(mWidth, mHeight);
             mConsumer->setFrameAvailableListener(mWaiter);
             mWindow = new android::Surface(producer, false);
             break;

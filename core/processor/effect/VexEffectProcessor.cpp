@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kJpegQuality = 98;
 constexpr int kRecordingSurfaceType = 1;  // previewSurfaceType of a preview that is also recorded
 constexpr int kNoLatchWait = 1;           // updateTexImage(ts): one latch, no wait
 constexpr int kWaitFirstFrame = 0;        // updateTexImage(ts): wait for the first frame
@@ -533,67 +532,9 @@ void VexEffectProcessor::finish(CaptureOrder& order, const PxImage& image) {
         ALOGE("In %s, VexEffectProcessor is already stopped! Can not process onFrameProcessed.", "onFrameProcessed");
         return;
     }
-    if (order.mode == CAPTURE_MODE_PICTURE) {
-        PxImagePtr jpeg(PxImage_encodeToJpeg(&image, kJpegQuality));
-        if (jpeg == nullptr) return;
-        std::vector<unsigned char> withMetadata;
-        if (order.exif != nullptr && CapturePath::addJpegMetadata(*jpeg, order, &withMetadata)) {
-            deliver(CAPTURE_MODE_PICTURE, withMetadata.data(), static_cast<unsigned int>(withMetadata.size()),
-                    order.arg);
-        } else {
-            deliver(CAPTURE_MODE_PICTURE, jpeg->data, static_cast<unsigned int>(jpeg->size), order.arg);
-        }
-        return;
-    }
-
-    const bool sameSize = image.width == order.resultWidth && image.height == order.resultHeight;
-    PxImagePtr scaled;
-    const PxImage* source = &image;
-    if (!sameSize) {
-        if (order.resultWidth < 1 || order.resultHeight < 1) {
-            ALOGE("Create input image failed");
-            return;
-        }
-        scaled.reset(PxImage_createNew(order.resultWidth, order.resultHeight, image.fourcc));
-        if (scaled == nullptr) {
-            ALOGE("Create input image failed");
-            if (order.mode == CAPTURE_MODE_SNAP_CAPTURE) ALOGE("encode failed. PxImage_encodeToJpeg returned null");
-            return;
-        }
-        ALOGD("try to scale (%dx%d, %4.4s) -> (%dx%d, %4.4s)", image.width, image.height,
-              reinterpret_cast<const char*>(&image.fourcc), scaled->width, scaled->height,
-              reinterpret_cast<const char*>(&scaled->fourcc));
-        const int r = PxImage_scale(&image, scaled.get());
-        if (r != 0) {
-            // A picture that could not be scaled is not delivered.
-            ALOGD("Scale failed. PxImage_scale returned %d", r);
-            return;
-        }
-        source = scaled.get();
-    }
-
-    if (order.mode == CAPTURE_MODE_SNAP_CAPTURE) {
-        PxImagePtr jpeg(PxImage_encodeToJpeg(source, kJpegQuality));
-        if (jpeg == nullptr) {
-            ALOGE("encode failed. PxImage_encodeToJpeg returned null");
-            return;
-        }
-        deliver(CAPTURE_MODE_SNAP_CAPTURE, jpeg->data, static_cast<unsigned int>(jpeg->size), order.arg);
-        return;
-    }
-
-    PxImagePtr nv21(PxImage_createNew(source->width, source->height, kPxFourccNV21));
-    if (nv21 == nullptr) {
-        ALOGE("Create input image failed");
-        return;
-    }
-    const int r = PxImage_convert(source, nv21.get());
-    if (r != 0) {
-        // A picture that could not be converted is not delivered.
-        ALOGE("Convert failed. PxImage_convert returned %d", r);
-        return;
-    }
-    deliver(CAPTURE_MODE_SNAPSHOT, nv21->data, static_cast<unsigned int>(nv21->size), order.arg);
+    CapturePath::encodeForListener(order, image, [this](int type, unsigned char* data, unsigned int size, int arg) {
+        deliver(type, data, size, arg);
+    });
 }
 
 void VexEffectProcessor::onFrameProcessed(const PxImage& image, long long) {

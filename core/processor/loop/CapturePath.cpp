@@ -19,6 +19,7 @@ constexpr int kModeSnapshot = 2;
 constexpr int kModeSnapCapture = 3;
 constexpr int kNoMemory = -12;
 constexpr int kNoMemoryReported = -5;
+constexpr int kListenerJpegQuality = 98;  // every JPEG a VexImagingProcessorListener gets
 
 struct JpegDataDeleter {
     void operator()(JPEGData* data) const { jpeg_data_unref(data); }
@@ -85,7 +86,7 @@ int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg
     order->mode = kModePicture;
     order->arg = arg;
 
-    ExifLoader* loader = exif_loader_new();
+    ExifLoader* loader = mPolicy.readSuppliedExif ? exif_loader_new() : nullptr;
     if (loader != nullptr) {
         exif_loader_write(loader, const_cast<unsigned char*>(jpeg), byteCount);
         order->exif.reset(exif_loader_get_data(loader));
@@ -134,7 +135,9 @@ int CapturePath::serve(const CaptureTarget& target, bool hasListener, CaptureFin
         pruneLocked();
         if (mPending == nullptr) return kOk;
         if (!hasListener) {
-            ALOGE("In %s, no picture listener was set. Aborting.", "onDrawFrame_TakePicture");
+            if (mPolicy.logWithoutListener) {
+                ALOGE("In %s, no picture listener was set. Aborting.", "onDrawFrame_TakePicture");
+            }
             return kOk;
         }
         order = std::move(mPending);
@@ -333,4 +336,66 @@ bool CapturePath::addJpegMetadata(const PxImage& jpeg, CaptureOrder& order, std:
     if (ok) out->assign(saved, saved + savedSize);
     free(saved);
     return ok;
+}
+
+void CapturePath::encodeForListener(CaptureOrder& order, const PxImage& image, const ListenerDelivery& deliver) {
+    if (order.mode == kModePicture) {
+        PxImagePtr jpeg(PxImage_encodeToJpeg(&image, kListenerJpegQuality));
+        if (jpeg == nullptr) return;
+        std::vector<unsigned char> withMetadata;
+        if (order.exif != nullptr && addJpegMetadata(*jpeg, order, &withMetadata)) {
+            deliver(kModePicture, withMetadata.data(), static_cast<unsigned int>(withMetadata.size()), order.arg);
+        } else {
+            deliver(kModePicture, jpeg->data, static_cast<unsigned int>(jpeg->size), order.arg);
+        }
+        return;
+    }
+
+    PxImagePtr scaled;
+    const PxImage* source = &image;
+    if (image.width != order.resultWidth || image.height != order.resultHeight) {
+        if (order.resultWidth < 1 || order.resultHeight < 1) {
+            ALOGE("Create input image failed");
+            return;
+        }
+        scaled.reset(PxImage_createNew(order.resultWidth, order.resultHeight, image.fourcc));
+        if (scaled == nullptr) {
+            ALOGE("Create input image failed");
+            if (order.mode == kModeSnapCapture) ALOGE("encode failed. PxImage_encodeToJpeg returned null");
+            return;
+        }
+        ALOGD("try to scale (%dx%d, %4.4s) -> (%dx%d, %4.4s)", image.width, image.height,
+              reinterpret_cast<const char*>(&image.fourcc), scaled->width, scaled->height,
+              reinterpret_cast<const char*>(&scaled->fourcc));
+        const int r = PxImage_scale(&image, scaled.get());
+        if (r != 0) {
+            // A picture that could not be scaled is not delivered.
+            ALOGD("Scale failed. PxImage_scale returned %d", r);
+            return;
+        }
+        source = scaled.get();
+    }
+
+    if (order.mode == kModeSnapCapture) {
+        PxImagePtr jpeg(PxImage_encodeToJpeg(source, kListenerJpegQuality));
+        if (jpeg == nullptr) {
+            ALOGE("encode failed. PxImage_encodeToJpeg returned null");
+            return;
+        }
+        deliver(kModeSnapCapture, jpeg->data, static_cast<unsigned int>(jpeg->size), order.arg);
+        return;
+    }
+
+    PxImagePtr nv21(PxImage_createNew(source->width, source->height, kPxFourccNV21));
+    if (nv21 == nullptr) {
+        ALOGE("Create input image failed");
+        return;
+    }
+    const int r = PxImage_convert(source, nv21.get());
+    if (r != 0) {
+        // A picture that could not be converted is not delivered.
+        ALOGE("Convert failed. PxImage_convert returned %d", r);
+        return;
+    }
+    deliver(kModeSnapshot, nv21->data, static_cast<unsigned int>(nv21->size), order.arg);
 }

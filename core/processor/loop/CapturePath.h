@@ -45,7 +45,7 @@ struct SegmentCopy {
 /// One capture request and everything its result is finished with.
 struct CaptureOrder {
     int mode = 0;                       // VexImagingProcessor::CaptureMode
-    int arg = 0;                        // the listener's argument
+    int arg = 0;                        // the listener's argument (stream results: their EXIF Orientation)
     PxImagePtr picture;                 // mode 1: the decoded JPEG
     ExifPtr exif;                       // mode 1: the supplied EXIF block (little-endian, no thumbnail)
     std::vector<SegmentCopy> segments;  // mode 1: supplied application segments, in marker-table order
@@ -81,6 +81,10 @@ class CapturePath {
         const JPEGMarker* keptSegments;  // application segments copied from a supplied JPEG
         size_t keptSegmentCount;
         EglImage::IMAGE_TYPE targetType;  // off-screen target of every capture
+        /// A request waiting for a listener logs so on every pass.
+        bool logWithoutListener = true;
+        /// A supplied JPEG's EXIF block is read for its result (else the order carries none).
+        bool readSuppliedExif = true;
     };
     /// Results of preparing a picture besides 0.
     enum : int {
@@ -113,6 +117,13 @@ class CapturePath {
     static void setJpegAppData(JPEGData* data, JPEGMarker marker, const SegmentCopy& content);
     /// A JPEG with exif and the segments of order added; false when nothing could be saved.
     static bool addJpegMetadata(const PxImage& jpeg, CaptureOrder& order, std::vector<unsigned char>* out);
+    /// Hands the result of order in the form a VexImagingProcessorListener takes to deliver(type, data,
+    /// size, arg): a picture (mode 1) as JPEG of quality 98 with the order's EXIF block and segments, a
+    /// snap capture (3) as JPEG and a snapshot (2, or any other mode) as NV21, both scaled to the order's
+    /// result size first. The bytes are valid during the call. A failed step is logged and delivers
+    /// nothing. Converter thread.
+    using ListenerDelivery = std::function<void(int type, unsigned char* data, unsigned int size, int arg)>;
+    static void encodeForListener(CaptureOrder& order, const PxImage& image, const ListenerDelivery& deliver);
 
   private:
     class Job;

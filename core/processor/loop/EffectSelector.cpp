@@ -39,8 +39,12 @@ EffectSelector::~EffectSelector() {
     mFilter.reset();
 }
 
+VexFilter* EffectSelector::makeFilter(int filterId, void* arg) const {
+    return mPolicy.makeFilter != nullptr ? mPolicy.makeFilter(filterId, arg) : VexFilter::create(filterId, arg);
+}
+
 void EffectSelector::installLocked(VexFilter* filter) {
-    if (filter == nullptr) filter = VexFilter::create(kFilterNoEffect, nullptr);
+    if (filter == nullptr) filter = makeFilter(kFilterNoEffect, nullptr);
     // The manager lets go of the old filter (its GL objects are queued for the render thread) before
     // the old filter is deleted.
     if (mProgram != nullptr) mProgram->setFilter(filter);
@@ -49,8 +53,10 @@ void EffectSelector::installLocked(VexFilter* filter) {
 
 int EffectSelector::selectById(int filterId) {
     std::lock_guard<std::mutex> lock(mLock);
-    if (mPolicy.keepLoaded && mFilter != nullptr && mFilter->getFilterType() == filterId) return kOk;
-    installLocked(VexFilter::create(filterId, nullptr));
+    if (mPolicy.keepLoaded && !mPolicy.newFilterById && mFilter != nullptr && mFilter->getFilterType() == filterId) {
+        return kOk;
+    }
+    installLocked(makeFilter(filterId, nullptr));
     return kOk;
 }
 
@@ -60,7 +66,7 @@ int EffectSelector::selectByName(const char* name, VexBuiltInFilterCatalog* cata
     std::lock_guard<std::mutex> lock(mLock);
     if (mPolicy.lookUpTableNames && copy.size() >= kLookUpTableMinName &&
         copy.find(kLookUpTableMark) != std::string::npos) {
-        installLocked(VexFilter::create(kFilterLookupTable, const_cast<char*>(copy.c_str())));
+        installLocked(makeFilter(kFilterLookupTable, const_cast<char*>(copy.c_str())));
         return kOk;
     }
     const int id = catalog != nullptr ? catalog->getBuiltInFilterId(copy.c_str()) : -1;
@@ -69,7 +75,7 @@ int EffectSelector::selectByName(const char* name, VexBuiltInFilterCatalog* cata
             ALOGD("The effect is already loaded. filename = %s, getFilterType() = %d", copy.c_str(), id);
             return kOk;
         }
-        installLocked(VexFilter::create(id, nullptr));
+        installLocked(makeFilter(id, nullptr));
         return kOk;
     }
     const char* current = mFilter != nullptr ? mFilter->getPkgAndFileName() : nullptr;
@@ -77,7 +83,7 @@ int EffectSelector::selectByName(const char* name, VexBuiltInFilterCatalog* cata
         ALOGD("The effect is already loaded. filename = %s, getPkgAndName() = %s", copy.c_str(), current);
         return kOk;
     }
-    installLocked(VexFilter::create(kFilterExternal, const_cast<char*>(copy.c_str())));
+    installLocked(makeFilter(kFilterExternal, const_cast<char*>(copy.c_str())));
     return kOk;
 }
 
@@ -98,10 +104,14 @@ int EffectSelector::selectByPackage(const char* spec, const std::function<void(c
     for (size_t i = 0; i < mPolicy.kindCount; ++i) {
         if (strcmp(mPolicy.kinds[i].kind, kind.get()) == 0) id = mPolicy.kinds[i].filterId;
     }
-    ALOGD("newFitlerId = %d", id);
+    if (mPolicy.packageLogName != nullptr) {
+        ALOGD("%s : newFitlerId = %d", mPolicy.packageLogName, id);
+    } else {
+        ALOGD("newFitlerId = %d", id);
+    }
 
     std::lock_guard<std::mutex> lock(mLock);
-    if (mFilter == nullptr || mFilter->getFilterType() != id) installLocked(VexFilter::create(id, nullptr));
+    if (mFilter == nullptr || mFilter->getFilterType() != id) installLocked(makeFilter(id, nullptr));
     mFilter->setOption(kind.get(), spec);
     if (mPolicy.sendMute && mFilter->getFilterType() == kFilterSticker) mFilter->setOption("mute", mMute);
     return kOk;

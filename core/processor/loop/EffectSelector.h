@@ -38,6 +38,15 @@ class EffectSelector {
         const ByteParameter* bytes;  // other types are refused with -6
         size_t byteCount;
         bool sendMute;  // the sticker filter gets the mute value with each package
+        /// Selecting by id always makes a new filter, also for the current type (keepLoaded then
+        /// applies to names only).
+        bool newFilterById = false;
+        /// Set: the package selection logs "<packageLogName> : newFitlerId = <id>" in place of its
+        /// plain line.
+        const char* packageLogName = nullptr;
+        /// Set: every filter comes from here in place of VexFilter::create (a processor whose caller
+        /// draws with filters of its own).
+        VexFilter* (*makeFilter)(int filterId, void* arg) = nullptr;
     };
 
     /// Filter ids the selection names.
@@ -93,6 +102,7 @@ class EffectSelector {
 
   private:
     void installLocked(VexFilter* filter);
+    VexFilter* makeFilter(int filterId, void* arg) const;
 
     const Policy mPolicy;
     std::mutex mLock;

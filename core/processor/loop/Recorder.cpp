@@ -33,14 +33,14 @@ void Recorder::frameBufferSize(int width, int height, int maxLines, int* outWidt
 }
 
 int Recorder::setSurface(const android::sp<android::IGraphicBufferProducer>& producer, bool hasPreviewWindow,
-                         const void* programForLog, bool* stopped) {
+                         const void* programForLog, bool* stopped, const void* windowForLog) {
     ALOGD("%s: %p", "setRecordingSurface", producer.get());
     *stopped = false;
     std::lock_guard<std::mutex> lock(mLock);
     if (producer != nullptr) {
-        if (!hasPreviewWindow) {
+        if (!hasPreviewWindow || (mPolicy.needsProgram && programForLog == nullptr)) {
             ALOGE("EGL: Can't start recording now: preview window is %p and program is %p",
-                  static_cast<const void*>(nullptr), programForLog);
+                  hasPreviewWindow ? windowForLog : nullptr, programForLog);
             return kNoWindow;
         }
         if (mWindow != nullptr) mWindow->release();
@@ -146,6 +146,7 @@ int Recorder::copy(bool toRecording, int previewWidth, int previewHeight, int ca
         if (mClip.movie) mCopyProgram->enableClipping();
         mCopyProgram->setCameraGeometry(mWidth, mHeight, 0, 0);
         mCopyProgram->setPreviewGeometry(mWidth, mHeight, EglProgramManager::DRAW_TYPE_COPY);
+        if (mPolicy.recordingHint && mCopyProgram->getPreviewSurfaceType() == 1) mCopyProgram->setRecordingHint(true);
         mCopyProgram->setCameraGeometryType(
             mPolicy.mirror(mCopyProgram->getPreviewSurfaceType(), cameraMode, saveAsFlipped), 0);
     } else {
@@ -188,6 +189,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
         if (initializeRecordingLocked(frame, previewWidth, previewHeight) != kOk) return kFailed;
         mLastTime = frame.nowNs;
         mPreviousTime = frame.nowNs;
+        if (frame.gate != nullptr) frame.gate->onRecordingStarted();
         return kOk;
     }
     if (!frame.hasPreviewWindow) {
@@ -201,6 +203,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
         stopLocked(kDeleted);
         return kOk;
     }
+    if (frame.gate != nullptr && !frame.gate->admit()) return kOk;
     if (mSurface == nullptr || mSurface->bindSurface() != kOk) {
         ALOGE("EGL: Call to eglMakeCurrent() failed [recording]");
         stopLocked(kAbandoned);

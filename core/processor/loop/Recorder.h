@@ -37,6 +37,19 @@ class Recorder {
         bool clipping;        // clip coordinates from the clip values
         /// The copy's geometry into the recording: copySurfaceType is the copy program's surface type.
         EglProgramManager::GeometryType (*mirror)(int copySurfaceType, int cameraMode, bool saveAsFlipped);
+        /// A recording can start only once the effect program exists.
+        bool needsProgram = false;
+        /// The copy into the recording sets the recording hint of a copy program of surface type 1.
+        bool recordingHint = false;
+    };
+    /// Decides inside a recording step which frames reach the recording. Render thread.
+    class Gate {
+      public:
+        virtual ~Gate() {}
+        /// A recording surface has just been set up.
+        virtual void onRecordingStarted() = 0;
+        /// Asked once per frame, after the surface was found working: whether this frame is recorded.
+        virtual bool admit() = 0;
     };
     /// What the render thread shares with a recording step.
     struct Frame {
@@ -46,6 +59,7 @@ class Recorder {
         int cameraMode = 10;
         bool saveAsFlipped = false;
         int64_t nowNs = 0;
+        Gate* gate = nullptr;  // null: every frame is recorded
     };
     /// Results besides 0.
     enum : int {
@@ -57,9 +71,10 @@ class Recorder {
     ~Recorder();
 
     /// Caller: a producer starts (or replaces) the recording; null stops it. -7 without a preview
-    /// window. *stopped is true when a running recording was stopped.
+    /// window (or, when the policy says so, without a program). *stopped is true when a running
+    /// recording was stopped.
     int setSurface(const android::sp<android::IGraphicBufferProducer>& producer, bool hasPreviewWindow,
-                   const void* programForLog, bool* stopped);
+                   const void* programForLog, bool* stopped, const void* windowForLog = nullptr);
     void setClip(const Clip& clip);
     /// Whether a recording with a window is on (the effect is then drawn through the frame buffer).
     bool active();

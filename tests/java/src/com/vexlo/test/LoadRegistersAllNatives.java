@@ -52,12 +52,14 @@ public final class LoadRegistersAllNatives {
             p.setCameraMode(1);
             p.release();
         });
-        h.test("a live processor of type 0 is made; other types are not part of this build", () -> {
+        h.test("a live processor is made for type 0 and for the preview type", () -> {
             VexEffectProcessor p = new VexEffectProcessor(VexEffectProcessor.PROCESSOR_TYPE_EFFECT);
             check(p.setEffect(400), "type 0 has a processor");
             p.release();
-            checkThrows(RuntimeException.class, "Out of memory",
-                        () -> new VexEffectProcessor(VexEffectProcessor.PROCESSOR_TYPE_PREVIEW));
+            VexEffectProcessor fed = new VexEffectProcessor(VexEffectProcessor.PROCESSOR_TYPE_PREVIEW);
+            check(fed.setEffect("load.test,item,none", null), "type 1 has a processor");
+            fed.release();
+            check(!fed.setEffect("load.test,item,none", null), "no processor after release");
         });
         h.test("the offline class is set up and released", () -> {
             QorFilterBufferedProcessor q = new QorFilterBufferedProcessor();

@@ -1,0 +1,214 @@
+// The preview processor for fed frames: the caller hands it each NV21 camera frame (with its key and
+// size) and each frame's face record; it keeps the newest few of both, pairs them by key, and its render
+// thread copies the chosen frame into the caller's SurfaceTexture queue, latches it and draws it through
+// the current filter with the face record of that very frame. Recording and captures as the effect
+// processor's.
+// Thread: configuration and feeds from callers' threads (feeds may come from several at once); the
+// render thread and the converter's thread are its own. Calling order: create, setListener,
+// setPreviewSource, setPreviewTarget, setCameraMode, an effect by package, startRenderThread, then feeds
+// and the rest, finally release and deletion (deletion releases a running one).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <gui/GLConsumer.h>
+#include <gui/IGraphicBufferProducer.h>
+#include <system/window.h>
+#include <utils/StrongPointer.h>
+
+#include "egl/EglEnvironment.h"
+#include "egl/EglProgramManager.h"
+#include "egl/EglSurface.h"
+#include "platform/window/SurfaceWrapper.h"
+#include "platform/work/ImageConverter.h"
+#include <veximaging/OnFrameListener.h>
+#include <veximaging/VexImagingProcessor.h>
+#include "processor/loop/CapturePath.h"
+#include "processor/loop/EffectSelector.h"
+#include "processor/loop/PackageUsers.h"
+#include "processor/loop/Recorder.h"
+#include "processor/loop/RenderLoop.h"
+
+class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
+  public:
+    /// Results besides 0.
+    enum Status : int {
+        kRefused = -2,      // wrong type, no filter, or a frame, metadata or face record that is malformed
+        kNoSource = -3,     // the SurfaceTexture gives no consumer or producer
+        kUnsupported = -6,  // selection by id or name, bitmaps, processor parameters
+        kStopped = -7,      // a frame while stopped or releasing; a picture while stopped or without listener
+    };
+    /// Typed parameters of the feeds.
+    enum : int {
+        TYPE_PARM_FACE = 1,
+        TYPE_PARM_PREVIEW = 7,
+    };
+    /// Sizes of the fed records, in bytes.
+    enum : unsigned int {
+        kMetaBytes = 16,      // {key, (not read), width, height}, 32-bit integers in native order
+        kFaceKeyOffset = 20,  // the face record's key: a little-endian 32-bit integer here
+        kFaceMinBytes = 24,   // a face record carries at least its key
+    };
+    /// Frames and face records kept after every feed.
+    static constexpr size_t kKeptFrames = 3;
+    static constexpr size_t kKeptFaces = 5;
+
+    /// Makes the filter of a selection (id, argument as VexFilter::create takes them).
+    using FilterMaker = VexFilter* (*)(int filterId, void* arg);
+
+    static VexImagingProcessor* create();
+
+    VexPreviewProcessor();
+    /// Every selection's filter comes from makeFilter (a caller that draws with filters of its own).
+    explicit VexPreviewProcessor(FilterMaker makeFilter);
+
+    int setListener(VexImagingProcessorListener* listener) override;
+    ~VexPreviewProcessor() override;
+    int initialize() override;
+    int release() override;
+    int setEffect(int filterId) override;
+    int setEffect(const char* name) override;
+    int setEffect(const char* spec, JNIEnv* env, jobject assetManager) override;
+    int setEffectParameter(const char* text) override;
+    /// The face-record feed (type 1): size bytes, at least 24; the key is the integer at byte 20.
+    int setEffectParameter(int type, unsigned char* data, unsigned int size) override;
+    int setEffectParameter(int type, unsigned char* pixels, int width, int height) override;
+    /// The frame feed (type 7): capacity bytes of NV21 (width x height luma, then the rounded-up
+    /// interleaved chroma plane) with metaLength bytes of metadata (at least 16).
+    int setEffectParameter(int type, unsigned char* frame, long capacity, unsigned char* meta,
+                           unsigned int metaLength) override;
+    int setProcessorParameter(const char* text) override;
+    int startRenderThread() override;
+    void stopPreview() override;
+    int setPreviewSource(JNIEnv* env, jobject surfaceTexture) override;
+    int setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) override;
+    int setRecordingSurface(JNIEnv* env, jobject surface) override;
+    void startSnapshot() override;
+    void startSnapCapture() override;
+    void startImageCapture(JNIEnv* env, jobject directBuffer, int size) override;
+    void startBufferCapture(JNIEnv* env, jbyteArray jpeg) override;
+    void setSaveAsFlipped(bool flipped) override;
+    void setCameraMode(int mode) override;
+
+    void onFrameProcessed(const PxImage& image, long long timestamp) override;
+    void onProcessingError(int code, const char* message) override;
+    int requiredFormat() const override;
+
+    /// The SurfaceTexture's queue the frames are copied into (the render thread makes the camera input
+    /// once it knows the frame size). -3 when either is null.
+    int setPreviewSource(const android::sp<android::GLConsumer>& consumer,
+                         const android::sp<android::IGraphicBufferProducer>& producer);
+    /// The preview window and its surface type (null clears the window; the render thread then idles).
+    int setPreviewTarget(const android::sp<ANativeWindow>& window, int previewSurfaceType = 0);
+    /// A recording surface's producer starts or replaces the recording, null stops it; the render thread
+    /// applies it at its next pass (and retries while there is no preview window or program). 0.
+    int setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer);
+    /// A JPEG of size bytes for a picture capture; fromDirectBuffer is the listener's argument.
+    void startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer);
+
+    /// 10 while previewSurfaceType is 1, else the stored camera mode.
+    int getCameraMode();
+    /// Records a capture request (modes 2 and 3; a prepared picture is mode 1), pairs the newest key
+    /// held in both maps and wakes the render thread.
+    void onTakePicture(CaptureMode mode);
+
+  private:
+    class Hooks;
+    class Finisher;
+    friend class Hooks;
+    friend class Finisher;
+
+    /// One fed frame: its own size and bytes.
+    struct Frame {
+        int width;
+        int height;
+        std::vector<unsigned char> bytes;
+    };
+    using FramePtr = std::shared_ptr<const Frame>;
+    using FacePtr = std::shared_ptr<const std::vector<unsigned char>>;
+
+    void releaseCommon();
+    bool isStopped();
+    bool hasRunningThread();
+    void wakeRenderThread();
+    void deliver(int type, unsigned char* data, unsigned int size, int arg);
+    void finish(CaptureOrder& order, const PxImage& image);
+    int requestPicture(std::unique_ptr<CaptureOrder> order);
+    int previewArg();
+    /// Under mPairLock: the newest key held in both maps becomes the current key, its record the one
+    /// to hand to the filter. False when no key is in both.
+    bool pairNewestLocked();
+
+    // Render-thread steps.
+    void initializeEGLEnv();
+    bool initializeGL();
+    bool takeUpChanges();
+    void setupPreviewGeometry();
+    bool makeCameraInput(int width, int height);
+    int updateCameraSource();
+    RenderClient::LatchResult latchCamera();
+    void updateCameraTransform();
+    void onDrawFrame();
+    RenderClient::SwapResult swapPreview();
+    void onDrawFrameTakePicture();
+    int updateRecordingSurface();
+    void onDrawFrameRecording(int64_t nowNs);
+    void releaseFromGL();
+
+    std::mutex mLock;  // guards the members up to mProgram
+    int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
+    int mPreviewSurfaceType = 0;
+    int mCameraWidth = 0;  // the size the newest frame feed stated
+    int mCameraHeight = 0;
+    int mPreviewWidth = 0;
+    int mPreviewHeight = 0;
+    android::sp<android::GLConsumer> mCameraConsumer;
+    android::sp<android::IGraphicBufferProducer> mCameraProducer;
+    bool mSourceChanged = false;
+    android::sp<ANativeWindow> mPreviewWindow;
+    bool mWindowChanged = false;
+    android::sp<android::IGraphicBufferProducer> mRecordingProducer;
+    bool mRecordingChanged = false;
+    android::sp<ImageConverter> mConverter;
+    android::sp<EglProgramManager> mProgram;  // written by the render thread under the lock
+
+    // The feeds' maps and the pairing; the render thread reads them in every pass.
+    std::mutex mPairLock;
+    std::map<int32_t, FramePtr> mFrames;
+    std::map<int32_t, FacePtr> mFaces;
+    int32_t mCurrentKey = 0;
+    bool mHasCurrentKey = false;  // a first frame of key 0 is shown too
+    FacePtr mPendingFace;         // the paired record, handed to the filter with its frame
+
+    std::atomic<bool> mPreviewStopped{false};
+    std::atomic<bool> mSaveAsFlipped{false};
+
+    std::recursive_mutex mListenerLock;  // held while a result is delivered
+    VexImagingProcessorListener* mListener = nullptr;
+    std::atomic<bool> mHasListener{false};
+
+    std::mutex mThreadLock;
+    android::sp<RenderLoop> mRenderThread;
+
+    // Render thread only.
+    android::sp<EglEnvironment> mEnvironment;
+    android::sp<EglSurface> mPreviewSurface;
+    android::sp<ANativeWindow> mSurfaceWindow;
+    android::sp<SurfaceWrapper> mCameraInput;
+    int mInputWidth = 0;  // the frame size the camera input was made for
+    int mInputHeight = 0;
+    bool mHasUploaded = false;
+    int32_t mLastUploadedKey = 0;
+    int mLastTransform = 0;
+
+    PackageUsers mPackageUsers;
+    EffectSelector mSelector;
+    CapturePath mCaptures;
+    Recorder mRecorder;
+    std::unique_ptr<Hooks> mHooks;
+    std::unique_ptr<Finisher> mFinisher;
+};
