@@ -22,6 +22,8 @@
 #include "filter/stamp/Watermark.h"
 #include "filter/tone/ModernEffects.h"
 #include "filter/tone/SmartFilter.h"
+#include "sticker/filter/StickerEffects.h"
+#include "sticker/filter/StickerMakeupEffects.h"
 
 namespace {
 
@@ -81,6 +83,8 @@ constexpr FactoryRow kFactoryTable[] = {
     {DistortionCorrection::kFilterTypeOwn, DistortionCorrection::kFilterTypeLibrary,
      [](int id, void*) -> VexFilter* { return new DistortionCorrection(id); }},
     {Outfocus::kFilterType, Outfocus::kFilterType, [](int, void*) -> VexFilter* { return new Outfocus(); }},
+    {kFilterStickerFirst, kFilterStickerLast, [](int id, void*) -> VexFilter* { return new StickerEffects(id); }},
+    {kFilterMakeup, kFilterMakeup, [](int id, void*) -> VexFilter* { return new StickerMakeupEffects(id); }},
 };
 
 }  // namespace

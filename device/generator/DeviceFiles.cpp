@@ -5,9 +5,22 @@
 #include "LookupTables.h"
 #include "PipMasks.h"
 #include "PngWriter.h"
+#include "SampleMakeup.h"
 #include "SampleStamp.h"
+#include "SampleSticker.h"
 
 namespace devicefiles {
+
+// The folder of the sample sticker package (a path literal prefix).
+#define VEX_SAMPLE_STICKER_DIR "/system/cameradata/veximaging/Sticker/com.vexlo.sample.sticker/"
+
+// The folder of the sample makeup package (a path literal prefix), and a row of one layer picture.
+#define VEX_SAMPLE_MAKEUP_DIR "/system/cameradata/veximaging/Makeup/com.vexlo.sample.makeup/"
+#define VEX_SAMPLE_MAKEUP_LAYER(file, style)                                         \
+    {                                                                                \
+        VEX_SAMPLE_MAKEUP_DIR "assets/glam/face_arbeauty_0/" file "_" #style ".png", \
+            [] { return encodePng(makeSampleMakeupLayer(file, style)); }             \
+    }
 
 const std::vector<DeviceFile>& deviceFiles() {
     static const std::vector<DeviceFile> files = {
@@ -62,6 +75,50 @@ const std::vector<DeviceFile>& deviceFiles() {
          [] { return encodePng(makeSampleStamp(128)); }},
         {"/system/cameradata/veximaging/Stamp/com.vexlo.sample.stamp/assets/star/star_02.png",
          [] { return encodePng(makeSampleStamp(512)); }},
+        // The sample sticker package, read from disk: "<package folder>,wink,sticker" selects it; the
+        // records are the canonical face for callers without a tracker.
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/sticker.json", makeSampleStickerDescription},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/nose_0/frame_0.png",
+         [] { return encodePng(makeSampleStickerFrame("nose", 0)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/nose_0/frame_1.png",
+         [] { return encodePng(makeSampleStickerFrame("nose", 1)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/hair_0/frame_0.png",
+         [] { return encodePng(makeSampleStickerFrame("hat", 0)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/eye_left_0/frame_0.png",
+         [] { return encodePng(makeSampleStickerFrame("star", 0)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/eye_left_0/frame_1.png",
+         [] { return encodePng(makeSampleStickerFrame("star", 1)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/eye_right_0/frame_0.png",
+         [] { return encodePng(makeSampleStickerFrame("star", 1)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/eye_right_0/frame_1.png",
+         [] { return encodePng(makeSampleStickerFrame("star", 0)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/gesture_0/frame_0.png",
+         [] { return encodePng(makeSampleStickerFrame("badge", 0)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/gesture_0/frame_1.png",
+         [] { return encodePng(makeSampleStickerFrame("badge", 1)); }},
+        {VEX_SAMPLE_STICKER_DIR "assets/wink/sound_0/sound.ogg", makeSampleStickerSound},
+        {VEX_SAMPLE_STICKER_DIR "records/faceinfo.bin", [] { return makeSampleFaceRecord(0); }},
+        {VEX_SAMPLE_STICKER_DIR "records/faceinfo_wink.bin", [] { return makeSampleFaceRecord(1); }},
+        {VEX_SAMPLE_STICKER_DIR "records/gestureinfo_thumbup.bin", makeSampleGestureRecord},
+        // The sample makeup package, read from disk: "<package folder>,glam,arbeauty" selects it; every
+        // layer in styles 1 and 2.
+        {VEX_SAMPLE_MAKEUP_DIR "assets/glam/arbeauty.json", makeSampleMakeupDescription},
+        VEX_SAMPLE_MAKEUP_LAYER("face/face", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("face/face", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("facehair/facehair", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("facehair/facehair", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("faceshading/faceshading", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("faceshading/faceshading", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("eyeshadow/eyeshadow", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("eyeshadow/eyeshadow", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("eyelashes/eyelash", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("eyelashes/eyelash", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("eyebrow/eyebrow", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("eyebrow/eyebrow", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("lip/lip_up", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("lip/lip_up", 2),
+        VEX_SAMPLE_MAKEUP_LAYER("lip/lip_down", 1),
+        VEX_SAMPLE_MAKEUP_LAYER("lip/lip_down", 2),
     };
     return files;
 }

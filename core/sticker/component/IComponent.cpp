@@ -1,7 +1,12 @@
 #include "sticker/component/IComponent.h"
 
 #include "sticker/component/ComponentCommon.h"
+#include "sticker/component/ComponentFace.h"
+#include "sticker/component/ComponentFaceMakeup.h"
+#include "sticker/component/ComponentFaceMask.h"
 #include "sticker/component/ComponentGesture.h"
+#include "sticker/component/ComponentOverlayFrame.h"
+#include "sticker/component/ComponentSkyBox.h"
 
 using android::sp;
 
@@ -26,12 +31,19 @@ struct ComponentKind {
     Maker make;
 };
 
-// Face-wide sequences (102), face masks (103), 3D models and avatars (119 to 121), makeup (122), overlay
-// frames and sky boxes (123) join this table with their classes; until then they make no component.
+// 3D models and avatars (119 to 121) join this table with their classes; until then they make no
+// component. Sky boxes come before the other overlay frames.
 constexpr ComponentKind kKinds[] = {
     {StickerInfo::CATEGORY_HAIR, StickerInfo::CATEGORY_HAIR, kAnyFrameType, &make<ComponentCommon>},
     {StickerInfo::CATEGORY_EYEBROW, StickerInfo::CATEGORY_CHIN, kAnyFrameType, &make<ComponentCommon>},
     {StickerInfo::CATEGORY_GESTURE, StickerInfo::CATEGORY_GESTURE, kAnyFrameType, &make<ComponentGesture>},
+    {StickerInfo::CATEGORY_FACE, StickerInfo::CATEGORY_FACE, kAnyFrameType, &make<ComponentFace>},
+    {StickerInfo::CATEGORY_FACE_MASK, StickerInfo::CATEGORY_FACE_MASK, kAnyFrameType, &make<ComponentFaceMask>},
+    {StickerInfo::CATEGORY_OVERLAY_FRAME, StickerInfo::CATEGORY_OVERLAY_FRAME, StickerInfo::FRAME_SKYBOX,
+     &make<ComponentSkyBox>},
+    {StickerInfo::CATEGORY_OVERLAY_FRAME, StickerInfo::CATEGORY_OVERLAY_FRAME, kAnyFrameType,
+     &make<ComponentOverlayFrame>},
+    {StickerInfo::CATEGORY_FACE_MAKEUP, StickerInfo::CATEGORY_FACE_MAKEUP, kAnyFrameType, &make<ComponentFaceMakeup>},
 };
 
 }  // namespace
