@@ -87,9 +87,11 @@ bool FrameSequence::beginDraw(EglProgramManager& manager, const ComponentDrawInf
     mRelease.attach(manager);
     if (mClock.holdForDelay()) return false;
     if (mTexture == nullptr && !makeTexture()) return false;
-    requestNewImage();
+    // What was decoded before this draw is shown first, then the next frame is asked for: a decode that
+    // finishes during this draw waits for the next one, so the frames keep their order on screen.
     const int unit = info.mTextureUnit;
     uploadOne(unit);
+    requestNewImage();
     if (!mLoaded) return false;
     program->bindProgram();
     glActiveTexture(GL_TEXTURE0 + unit);
