@@ -1,5 +1,6 @@
 // The EglProgramManager of the engine. Thread: see EglProgramManager.h.
 #pragma once
+#include <atomic>
 #include <mutex>
 
 #include "egl/EglGarbageCollector.h"
@@ -82,7 +83,7 @@ class EglProgramManagerImpl : public EglProgramManager {
     int mPreviewWidth = 0;
     int mPreviewHeight = 0;
     bool mTexture2DInput = false;
-    bool mSaveAsFlipped = false;
+    std::atomic<bool> mSaveAsFlipped{false};  // set by callers while the render thread draws
     bool mSwitchPending = false;
     bool mIndexerReady = false;
     bool mUsePrimaryProgram = true;

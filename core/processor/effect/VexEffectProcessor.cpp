@@ -1,12 +1,9 @@
 #define LOG_TAG "VEXIMAGING"
 #include "processor/effect/VexEffectProcessor.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdlib>
 #include <cstring>
 
-#include <android/asset_manager_jni.h>
 #include <android/native_window.h>
 #include <android_runtime/android_graphics_SurfaceTexture.h>
 #include <android_runtime/android_view_Surface.h>
@@ -16,20 +13,27 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/text/StringHelper.h"
+#include "processor/loop/PictureRequests.h"
 
 namespace {
 
-constexpr int kRecordingSurfaceType = 1;  // previewSurfaceType of a preview that is also recorded
-constexpr int kNoLatchWait = 1;           // updateTexImage(ts): one latch, no wait
-constexpr int kWaitFirstFrame = 0;        // updateTexImage(ts): wait for the first frame
+constexpr const char kName[] = "VexEffectProcessor";
+constexpr int kRecordingSurfaceType = EffectStage::kRecordedSurfaceType;
+constexpr int kRunningThreadLine = 1604;  // the line the "already running" error names
 
 const RenderPolicy kRenderPolicy = {
-    "VexEffectProcessor",  // threadName
+    kName,  // threadName
     PRIORITY_MORE_FAVORABLE,
     66,    // passIntervalMs
     10,    // unpacedPasses
     true,  // endPassWithoutFrame
     true,  // logWaitSteps
+};
+
+const PreviewOutput::Policy kOutputPolicy = {
+    true,   // surfaceWithoutWindow
+    false,  // reportMissingWindow
+    "EGL ERROR: eglSwapBuffers failed.",
 };
 
 constexpr EffectSelector::PackageKind kPackageKinds[] = {
@@ -55,7 +59,7 @@ const EffectSelector::Policy kSelectionPolicy = {
 constexpr JPEGMarker kKeptSegments[] = {JPEG_MARKER_APP4, JPEG_MARKER_APP5};
 
 const CapturePath::Policy kCapturePolicy = {
-    "VexEffectProcessor",
+    kName,
     kKeptSegments,
     sizeof(kKeptSegments) / sizeof(kKeptSegments[0]),
     // With depth: 3D effects draw their back parts behind their front parts.
@@ -73,7 +77,7 @@ EglProgramManager::GeometryType recordingGeometry(int copySurfaceType, int camer
 }
 
 const Recorder::Policy kRecordingPolicy = {
-    "VexEffectProcessor",
+    kName,
     true,  // sizeFromCamera
     1080,  // maxLines
     true,  // timestamps
@@ -91,33 +95,26 @@ const char* boolText(bool value) {
 class VexEffectProcessor::Hooks : public RenderClient {
   public:
     explicit Hooks(VexEffectProcessor& p) : mP(p) {}
-    void initializeEGLEnv() override { mP.initializeEGLEnv(); }
+    void initializeEGLEnv() override {
+        mP.mLastTransform = 0;
+        mP.mOutput.initialize();
+    }
     int attachCameraInput() override {
-        mP.attachCameraInput();
+        mP.mInput.attach();
         return 0;
     }
     bool initializeGL() override { return mP.initializeGL(); }
     bool takeUpChanges() override { return mP.takeUpChanges(); }
-    int bindPreview() override { return mP.mPreviewSurface != nullptr ? mP.mPreviewSurface->bindSurface() : -1; }
-    LatchResult latchCamera(bool first) override { return mP.latchCamera(first); }
+    int bindPreview() override { return mP.mOutput.bind(); }
+    LatchResult latchCamera(bool first) override { return mP.mInput.latch(mP.mPreviewStopped, first); }
     void updateTransform() override { mP.updateCameraTransform(); }
-    void drawFrame() override { mP.onDrawFrame(); }
-    SwapResult swapPreview() override { return mP.swapPreview(); }
+    void drawFrame() override { mP.mStage.draw(); }
+    SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
     void serveCapture() override { mP.onDrawFrameTakePicture(); }
-    void serveRecording(int64_t nowNs) override { mP.onDrawFrameRecording(nowNs); }
+    void serveRecording(int64_t nowNs) override { mP.mStage.record(nowNs); }
     void releaseFromGL() override { mP.releaseFromGL(); }
     void wakeCameraInput() override { mP.previewRequestRender(); }
     bool isRecording() override { return mP.mRecorder.recording(); }
-
-  private:
-    VexEffectProcessor& mP;
-};
-
-/// Finishes captures on the converter's thread.
-class VexEffectProcessor::Finisher : public CaptureFinisher {
-  public:
-    explicit Finisher(VexEffectProcessor& p) : mP(p) {}
-    void finishCapture(CaptureOrder& order, const PxImage& image) override { mP.finish(order, image); }
 
   private:
     VexEffectProcessor& mP;
@@ -128,29 +125,23 @@ VexImagingProcessor* VexEffectProcessor::create() {
 }
 
 VexEffectProcessor::VexEffectProcessor()
-    : mConverter(ImageConverter::createAsyncConverter()),
+    : mOutput(kOutputPolicy),
       mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
       mSelector(kSelectionPolicy),
       mCaptures(kCapturePolicy),
       mRecorder(kRecordingPolicy),
+      mStage(mSelector, mCaptures, mRecorder, mOutput),
       mHooks(new Hooks(*this)),
-      mFinisher(new Finisher(*this)) {}
+      mFinisher(new ListenerFinisher(kName, mThread, mListener)) {}
 
 VexEffectProcessor::~VexEffectProcessor() {
-    bool running;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        running = mRenderThread != nullptr;
-    }
-    if (running) release();
+    if (mThread.running()) release();
     mCatalog.clear();
 }
 
 int VexEffectProcessor::setListener(VexImagingProcessorListener* listener) {
     ALOGD("%s : %p", "setListener", listener);
-    std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-    mListener = listener;
-    mHasListener = listener != nullptr;
+    mListener.set(listener);
     return kOk;
 }
 
@@ -161,41 +152,19 @@ int VexEffectProcessor::initialize() {
 
 int VexEffectProcessor::release() {
     ALOGD("%s", "release");
-    android::sp<RenderLoop> thread;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        thread = mRenderThread;
-    }
-    if (thread != nullptr) {
-        thread->destroyAndWait();
-        thread->requestExitAndWait();
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mRenderThread.clear();
-    }
+    mThread.stop();
     releaseCommon();
     return kOk;
 }
 
 void VexEffectProcessor::releaseCommon() {
     ALOGD("%s", "releaseCommon");
-    android::sp<ImageConverter> converter;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        converter = mConverter;
-        mConverter.clear();
-        mSelector.clear();
-        if (mPreviewWindow != nullptr) native_window_set_buffers_sticky_transform(mPreviewWindow.get(), 0);
-        mPreviewWindow.clear();
-        mCaptures.clear();
-    }
-    // The converter goes outside the lock: its destruction waits for a delivery in progress, which
-    // may itself need the lock (and does not wait when this is its own thread).
+    android::sp<ImageConverter> converter = mStage.releaseCommon(true);
     converter.clear();
 }
 
 bool VexEffectProcessor::isStopped() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    return mRenderThread == nullptr || mRenderThread->hasRequestedStop();
+    return mThread.stopped();
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
@@ -212,14 +181,7 @@ int VexEffectProcessor::setEffect(const char* name) {
 
 int VexEffectProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", spec, static_cast<void*>(assetManager));
-    if (spec == nullptr) return kBadSpecification;
-    AAssetManager* manager = nullptr;
-    if (assetManager != nullptr) {
-        manager = AAssetManager_fromJava(env, assetManager);
-        if (manager == nullptr) return kBadSpecification;
-    }
-    return mSelector.selectByPackage(
-        spec, [&](const char* package) { PackageUsers::registerPackage(package, manager, env, assetManager); });
+    return PackageUsers::selectPackage(mSelector, spec, env, assetManager, kBadSpecification);
 }
 
 int VexEffectProcessor::setEffectParameter(const char* text) {
@@ -262,14 +224,7 @@ int VexEffectProcessor::setProcessorParameter(const char* text) {
 // --- Lifecycle, inputs and outputs ------------------------------------------------------------------
 
 int VexEffectProcessor::startRenderThread() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) {
-        ALOGE("EGL Error: Render thread is running!! %s:%d", "startRenderThread", 1604);
-        return android::INVALID_OPERATION;
-    }
-    mLastTransform = 0;
-    mRenderThread = new RenderLoop(kRenderPolicy, *mHooks);
-    return mRenderThread->start();
+    return mThread.start(kRenderPolicy, *mHooks, kRunningThreadLine);
 }
 
 void VexEffectProcessor::stopPreview() {
@@ -293,22 +248,14 @@ int VexEffectProcessor::setPreviewSource(const android::sp<android::GLConsumer>&
     android::sp<SurfaceWrapper> input = new SurfaceWrapper(0, consumer, producer, SurfaceWrapper::WINDOW_TYPE_EXTERNAL);
     input->initialize();
     setCameraSize(input->getWidth(), input->getHeight());
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mCameraInput = input;
-        mInputChanged = true;
-    }
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->wake();
+    mInput.give(input);
+    mThread.wake();
     return kOk;
 }
 
 int VexEffectProcessor::setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) {
     ALOGD("%s: type=%d", "setPreviewTarget", previewSurfaceType);
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewSurfaceType = previewSurfaceType;
-    }
+    mStage.setSurfaceType(previewSurfaceType);
     if (surface == nullptr) return kOk;
     return setPreviewTarget(android::android_view_Surface_getNativeWindow(env, surface));
 }
@@ -317,25 +264,17 @@ int VexEffectProcessor::setPreviewTarget(const android::sp<ANativeWindow>& windo
     ALOGD("%s", "setPreviewTarget");
     if (window == nullptr) {
         ALOGE("EGL: called VexEffectProcessor::setPreviewWindow with NULL window");
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWindow.clear();
-        mWindowChanged = true;
-        mPreviewWidth = 0;
-        mPreviewHeight = 0;
+        mStage.clearPreviewSize();
         // The render thread releases the preview surface it draws on.
+        mOutput.give(nullptr);
     } else {
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            mPreviewWindow = window;
-            mWindowChanged = true;
-        }
+        mOutput.give(window);
         const int width = ANativeWindow_getWidth(window.get());
         const int height = ANativeWindow_getHeight(window.get());
         setPreviewSize(width, height);
         ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", width, height, static_cast<void*>(window.get()));
     }
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->wake();
+    mThread.wake();
     return kOk;
 }
 
@@ -350,103 +289,61 @@ int VexEffectProcessor::setRecordingSurface(JNIEnv* env, jobject surface) {
 }
 
 int VexEffectProcessor::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {
-    bool hasWindow;
-    const void* program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        hasWindow = mPreviewWindow != nullptr;
-        program = mProgram.get();
-    }
+    const android::sp<EglProgramManager> program = mStage.program();
     bool stopped = false;
-    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped);
-    if (stopped) {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        if (mRenderThread != nullptr) mRenderThread->requestRender();
-    }
+    const int result = mRecorder.setSurface(producer, mOutput.hasWindow(), program.get(), &stopped);
+    if (stopped) mThread.requestRender();
     return result;
 }
 
 void VexEffectProcessor::setSaveAsFlipped(bool flipped) {
     ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mSaveAsFlipped = flipped;
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-    }
-    if (program != nullptr) program->setSaveAsFlipped(flipped);
-    android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-    if (copy != nullptr) copy->setSaveAsFlipped(flipped);
+    mStage.setSaveAsFlipped(flipped);
 }
 
 void VexEffectProcessor::setCameraMode(int mode) {
     ALOGD("%s", "setCameraMode");
-    std::lock_guard<std::mutex> lock(mLock);
-    mCameraMode = mode == 0 ? EglProgramManager::CAMERA_MODE_SINGLE : EglProgramManager::CAMERA_MODE_SINGLE_FRONT;
+    mStage.setCameraMode(mode);
 }
 
 void VexEffectProcessor::setCameraSize(int width, int height) {
     ALOGD("%s : %d, %d", "setCameraSize", width, height);
-    std::lock_guard<std::mutex> lock(mLock);
-    mCameraWidth = width;
-    mCameraHeight = height;
-    if (mProgram != nullptr) mProgram->setCameraGeometry(width, height, 0, 0);
+    mStage.setCameraSize(width, height);
 }
 
 void VexEffectProcessor::setPreviewSize(int width, int height) {
     ALOGD("%s : %d, %d", "setPreviewSize", width, height);
-    std::lock_guard<std::mutex> lock(mLock);
-    mPreviewWidth = width;
-    mPreviewHeight = height;
-    if (mProgram != nullptr) mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+    mStage.setPreviewSize(width, height);
 }
 
 int VexEffectProcessor::getCameraMode() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mPreviewSurfaceType == kRecordingSurfaceType ? static_cast<int>(EglProgramManager::CAMERA_MODE_SINGLE)
-                                                        : mCameraMode;
+    return mStage.reportedCameraMode();
 }
 
 int VexEffectProcessor::setCameraSource() {
     // The render thread attaches the camera input at its next pass.
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mCameraInput != nullptr) mInputChanged = true;
+    mInput.reattach();
     return kOk;
 }
 
 int VexEffectProcessor::flushCameraSource() {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mBoundInput != nullptr) mBoundInput->flushTexImage();
+    mInput.flush();
     return kOk;
 }
 
 void VexEffectProcessor::requestRender() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->requestRender();
+    mThread.requestRender();
 }
 
 void VexEffectProcessor::previewRequestRender() {
-    android::sp<SurfaceWrapper> input;
-    android::sp<SurfaceWrapper> bound;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        input = mCameraInput;
-        bound = mBoundInput;
-    }
-    if (input != nullptr) input->requestRender();
-    if (bound != nullptr && bound != input) bound->requestRender();
+    mInput.wake();
 }
 
 // --- Captures ---------------------------------------------------------------------------------------
 
-int VexEffectProcessor::previewArg() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mPreviewSurfaceType == kRecordingSurfaceType ? 1 : 0;
-}
-
 void VexEffectProcessor::onTakePicture(CaptureMode mode) {
     if (mode != CAPTURE_MODE_SNAPSHOT && mode != CAPTURE_MODE_SNAP_CAPTURE) return;
-    const int arg = previewArg();
+    const int arg = mStage.previewArg();
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLastCaptureMode = mode;
@@ -465,28 +362,16 @@ void VexEffectProcessor::startSnapCapture() {
 
 void VexEffectProcessor::startImageCapture(JNIEnv* env, jobject directBuffer, int size) {
     if (env == nullptr || directBuffer == nullptr) return;
-    void* address = env->GetDirectBufferAddress(directBuffer);
-    const jlong capacity = env->GetDirectBufferCapacity(directBuffer);
-    // A buffer that is not direct, or one shorter than the JPEG it is said to hold, is not read.
-    if (address == nullptr || capacity < 0 || size <= 0 || static_cast<int64_t>(size) > capacity) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return;
-    }
-    startPictureCapture(static_cast<const unsigned char*>(address), size, true);
+    const unsigned char* jpeg = PictureRequests::directBufferJpeg(env, directBuffer, size);
+    if (jpeg != nullptr) startPictureCapture(jpeg, size, true);
 }
 
 void VexEffectProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
-    if (env == nullptr || jpeg == nullptr) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return;
-    }
-    const jsize length = env->GetArrayLength(jpeg);
-    jbyte* bytes = env->GetByteArrayElements(jpeg, nullptr);
-    if (bytes != nullptr) {
-        startPictureCapture(reinterpret_cast<const unsigned char*>(bytes), length, false);
-        env->ReleaseByteArrayElements(jpeg, bytes, 0);
-    }
-    env->DeleteLocalRef(jpeg);
+    const int read = PictureRequests::withByteArray(env, jpeg, [this](const unsigned char* bytes, int64_t size) {
+        startPictureCapture(bytes, size, false);
+        return kOk;
+    });
+    if (read != CapturePath::kBadInput) env->DeleteLocalRef(jpeg);
 }
 
 void VexEffectProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
@@ -505,14 +390,7 @@ int VexEffectProcessor::applyToPicture(PxImage* picture) {
 int VexEffectProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
     if (order->picture == nullptr) return kStopped;
-    if (isStopped()) {
-        ALOGE("In %s, VexEffectProcessor is already stopped! Can not take a picture.", "applyToPicture");
-        return kStopped;
-    }
-    if (!mHasListener) {
-        ALOGE("In %s, no picture listener was set. Aborting.", "applyToPicture");
-        return kStopped;
-    }
+    if (!PictureRequests::admitted(kName, isStopped(), mListener.has())) return kStopped;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLastCaptureMode = CAPTURE_MODE_PICTURE;
@@ -522,33 +400,20 @@ int VexEffectProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     return kOk;
 }
 
-void VexEffectProcessor::deliver(int type, unsigned char* data, unsigned int size, int arg) {
-    std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-    if (mListener != nullptr) mListener->onFrameProcessed(type, data, size, arg);
-}
-
-void VexEffectProcessor::finish(CaptureOrder& order, const PxImage& image) {
-    if (isStopped()) {
-        ALOGE("In %s, VexEffectProcessor is already stopped! Can not process onFrameProcessed.", "onFrameProcessed");
-        return;
-    }
-    CapturePath::encodeForListener(order, image, [this](int type, unsigned char* data, unsigned int size, int arg) {
-        deliver(type, data, size, arg);
-    });
-}
-
 void VexEffectProcessor::onFrameProcessed(const PxImage& image, long long) {
     CaptureOrder order;
     {
         std::lock_guard<std::mutex> lock(mLock);
         order.mode = mLastCaptureMode;
         order.arg = mLastCaptureArg;
-        const bool snapshot = order.mode == CAPTURE_MODE_SNAPSHOT;
-        order.resultWidth = snapshot ? mCameraWidth : mPreviewWidth;
-        order.resultHeight = snapshot ? mCameraHeight : mPreviewHeight;
+    }
+    if (order.mode == CAPTURE_MODE_SNAPSHOT) {
+        mStage.cameraSize(&order.resultWidth, &order.resultHeight);
+    } else {
+        mStage.previewSize(&order.resultWidth, &order.resultHeight);
     }
     if (order.mode == CAPTURE_MODE_NONE) order.mode = CAPTURE_MODE_SNAPSHOT;
-    finish(order, image);
+    mFinisher->finishCapture(order, image);
 }
 
 void VexEffectProcessor::onProcessingError(int, const char*) {}
@@ -559,270 +424,53 @@ int VexEffectProcessor::requiredFormat() const {
 
 // --- Render thread ----------------------------------------------------------------------------------
 
-void VexEffectProcessor::initializeEGLEnv() {
-    mEnvironment = EglEnvironment::create();
-    mEnvironment->initialize();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSurfaceWindow = mPreviewWindow;
-        mWindowChanged = false;
-    }
-    mPreviewSurface = EglSurface::create(mEnvironment, mSurfaceWindow, EglSurface::SURFACE_TYPE_PREVIEW);
-    mPreviewSurface->initialize();
-    mPreviewSurface->bindSurface();
-}
-
-void VexEffectProcessor::attachCameraInput() {
-    android::sp<SurfaceWrapper> input;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        input = mCameraInput;
-        mInputChanged = false;
-        mBoundInput = input;
-    }
-    if (input != nullptr) input->rebindingTexImage();
-}
-
-void VexEffectProcessor::setupPreviewGeometry() {
-    int cameraMode, surfaceType, cameraWidth, cameraHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        cameraMode = mCameraMode;
-        surfaceType = mPreviewSurfaceType;
-        cameraWidth = mCameraWidth;
-        cameraHeight = mCameraHeight;
-    }
-    if (mProgram == nullptr) return;
-    mProgram->setCameraGeometryType(
-        surfaceType != kRecordingSurfaceType && cameraMode == EglProgramManager::CAMERA_MODE_SINGLE_FRONT
-            ? EglProgramManager::GEOMETRY_TYPE_ROTATE_180
-            : EglProgramManager::GEOMETRY_TYPE_FLIP,
-        0);
-    const int width = mPreviewSurface != nullptr ? mPreviewSurface->getWidth() : 0;
-    const int height = mPreviewSurface != nullptr ? mPreviewSurface->getHeight() : 0;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = width;
-        mPreviewHeight = height;
-    }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mSurfaceWindow.get()));
-    mProgram->setCameraGeometry(cameraWidth, cameraHeight, 0, 0);
-    mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
-}
-
 bool VexEffectProcessor::initializeGL() {
     ALOGD("%s", "initializeGL");
-    if (mPreviewSurface != nullptr) mPreviewSurface->bindSurface();
-    int surfaceType, cameraMode;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        surfaceType = mPreviewSurfaceType;
-        cameraMode = mCameraMode;
-    }
-    android::sp<EglProgramManager> program = EglProgramManager::create(surfaceType);
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mProgram = program;
-    }
-    setupPreviewGeometry();
-    mSelector.attachProgram(program);
-    if (program->initialize(cameraMode, false) != kOk) {
-        ALOGE("EGL: Program could not be loaded.");
-        return false;
-    }
-    program->setSaveAsFlipped(mSaveAsFlipped);
-    int cameraWidth, cameraHeight, previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        cameraWidth = mCameraWidth;
-        cameraHeight = mCameraHeight;
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    mRecorder.initializeFrameBuffer(cameraWidth, cameraHeight, previewWidth, previewHeight);
-    return mRecorder.initializeCopyProgram(surfaceType, previewWidth, previewHeight, mSaveAsFlipped);
+    mOutput.bind();
+    return mStage.build();
 }
 
 bool VexEffectProcessor::takeUpChanges() {
-    android::sp<SurfaceWrapper> input;
-    android::sp<SurfaceWrapper> oldInput;
-    android::sp<ANativeWindow> window;
-    bool inputChanged, windowChanged;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        inputChanged = mInputChanged;
-        windowChanged = mWindowChanged;
-        mInputChanged = false;
-        mWindowChanged = false;
-        input = mCameraInput;
-        window = mPreviewWindow;
-        if (inputChanged) {
-            oldInput = mBoundInput;
-            mBoundInput = input;
-        }
-    }
-    if (inputChanged) {
-        if (oldInput != nullptr && oldInput != input) oldInput->release();
-        if (input != nullptr) input->rebindingTexImage();
-    }
-    if (windowChanged && window != mSurfaceWindow) {
-        if (mPreviewSurface != nullptr) {
-            mPreviewSurface->unbindSurface();
-            mPreviewSurface->release();
-        }
-        mPreviewSurface.clear();
-        mSurfaceWindow = window;
-        mPreviewSurface = EglSurface::create(mEnvironment, window, EglSurface::SURFACE_TYPE_PREVIEW);
-        mPreviewSurface->initialize();
-        mPreviewSurface->bindSurface();
-        setupPreviewGeometry();
-    }
-    if (inputChanged || windowChanged) {
-        int cameraWidth, cameraHeight, previewWidth, previewHeight;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            cameraWidth = mCameraWidth;
-            cameraHeight = mCameraHeight;
-            previewWidth = mPreviewWidth;
-            previewHeight = mPreviewHeight;
-        }
-        if (mProgram != nullptr) mProgram->setCameraGeometry(cameraWidth, cameraHeight, 0, 0);
-        mRecorder.initializeFrameBuffer(cameraWidth, cameraHeight, previewWidth, previewHeight);
-        android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-        if (copy != nullptr) {
-            copy->setCameraGeometry(previewWidth, previewHeight, 0, 0);
-            copy->setPreviewGeometry(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
-        }
-    }
-    return mSurfaceWindow != nullptr;
-}
-
-RenderClient::LatchResult VexEffectProcessor::latchCamera(bool first) {
-    android::sp<SurfaceWrapper> input = mBoundInput;
-    if (input == nullptr) return RenderClient::LATCH_NO_INPUT;
-    if (mPreviewStopped) {
-        input->updateTexImage(static_cast<long long>(kNoLatchWait));
-        return RenderClient::LATCH_FRAME;
-    }
-    if (first) {
-        input->updateTexImage(static_cast<long long>(kWaitFirstFrame));
-        return RenderClient::LATCH_FRAME;
-    }
-    return input->updateTexImage() == kNoNewFrame ? RenderClient::LATCH_NO_FRAME : RenderClient::LATCH_FRAME;
+    const bool inputChanged = mInput.takeUp();
+    const PreviewOutput::Change window = mOutput.takeUp();
+    if (window == PreviewOutput::REMADE) mStage.setUpPreviewGeometry();
+    if (inputChanged || window != PreviewOutput::UNCHANGED) mStage.takeUpSizes();
+    return mOutput.surfaceWindow() != nullptr;
 }
 
 void VexEffectProcessor::updateCameraTransform() {
-    int surfaceType;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        surfaceType = mPreviewSurfaceType;
+    const android::sp<SurfaceWrapper>& input = mInput.bound();
+    if (mStage.surfaceType() != kRecordingSurfaceType || input == nullptr || mOutput.surfaceWindow() == nullptr) {
+        return;
     }
-    if (surfaceType != kRecordingSurfaceType || mBoundInput == nullptr || mSurfaceWindow == nullptr) return;
-    const int transform = mBoundInput->getCurrentTransform();
+    const int transform = input->getCurrentTransform();
     if (transform == mLastTransform) return;
     mLastTransform = transform;
-    native_window_set_buffers_sticky_transform(mSurfaceWindow.get(), transform);
-}
-
-void VexEffectProcessor::onDrawFrame() {
-    if (mProgram == nullptr) return;
-    if (mRecorder.active()) {
-        int previewWidth, previewHeight, cameraMode;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            previewWidth = mPreviewWidth;
-            previewHeight = mPreviewHeight;
-            cameraMode = mCameraMode;
-        }
-        if (mRecorder.drawThroughFrameBuffer(mProgram, previewWidth, previewHeight, cameraMode, mSaveAsFlipped)) {
-            return;
-        }
-    }
-    mProgram->onDrawFrame();
-}
-
-RenderClient::SwapResult VexEffectProcessor::swapPreview() {
-    if (mPreviewStopped) return RenderClient::SWAP_SKIPPED;
-    if (mPreviewSurface != nullptr && mPreviewSurface->swapSurface() == kOk) return RenderClient::SWAP_DONE;
-    ALOGW("EGL ERROR: eglSwapBuffers failed.");
-    return RenderClient::SWAP_FAILED;
+    native_window_set_buffers_sticky_transform(mOutput.surfaceWindow(), transform);
 }
 
 void VexEffectProcessor::onDrawFrameTakePicture() {
     CaptureTarget target;
-    target.display = mEnvironment != nullptr ? mEnvironment->getEGLDisplay() : EGL_NO_DISPLAY;
-    target.program = mProgram;
-    android::sp<SurfaceWrapper> input = mBoundInput;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        target.converter = mConverter;
-        target.previewWidth = mPreviewWidth;
-        target.previewHeight = mPreviewHeight;
-        target.snapshotResultWidth = input != nullptr ? input->getWidth() : mCameraWidth;
-        target.snapshotResultHeight = input != nullptr ? input->getHeight() : mCameraHeight;
+    android::sp<SurfaceWrapper> input = mInput.bound();
+    // Snapshots come at the size of the camera input.
+    if (input != nullptr) {
+        target.snapshotResultWidth = input->getWidth();
+        target.snapshotResultHeight = input->getHeight();
+    } else {
+        mStage.cameraSize(&target.snapshotResultWidth, &target.snapshotResultHeight);
     }
-    target.restorePreviewGeometry = [this]() { setupPreviewGeometry(); };
+    target.restorePreviewGeometry = [this]() { mStage.setUpPreviewGeometry(); };
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    mCaptures.serve(target, mHasListener, *mFinisher);
-}
-
-void VexEffectProcessor::onDrawFrameRecording(int64_t nowNs) {
-    Recorder::Frame frame;
-    frame.environment = mEnvironment;
-    frame.previewSurface = mPreviewSurface;
-    frame.saveAsFlipped = mSaveAsFlipped;
-    frame.nowNs = nowNs;
-    int previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        frame.hasPreviewWindow = mPreviewWindow != nullptr && mSurfaceWindow != nullptr;
-        frame.cameraMode = mCameraMode;
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    const int oldWidth = previewWidth;
-    const int oldHeight = previewHeight;
-    mRecorder.step(frame, &previewWidth, &previewHeight);
-    if (previewWidth != oldWidth || previewHeight != oldHeight) {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = previewWidth;
-        mPreviewHeight = previewHeight;
-    }
+    mStage.serveCapture(target, mListener.has(), *mFinisher);
 }
 
 void VexEffectProcessor::releaseFromGL() {
     ALOGD("%s : S", "releaseFromGL");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    mCaptures.releaseGL();
-    // The filter hands its GL objects to the program, which frees them on this thread.
-    mSelector.detachProgram();
-    android::sp<EglProgramManager> program;
-    android::sp<SurfaceWrapper> input;
-    android::sp<SurfaceWrapper> bound;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-        mProgram.clear();
-        input = mCameraInput;
-        bound = mBoundInput;
-        mBoundInput.clear();
-        mCameraInput.clear();
-    }
-    if (program != nullptr) program->release();
-    program.clear();
-    mRecorder.releaseGL();
-    if (bound != nullptr) bound->release();
-    if (input != nullptr && input != bound) input->release();
-    if (mPreviewSurface != nullptr) {
-        mPreviewSurface->unbindSurface();
-        mPreviewSurface->release();
-    }
-    mPreviewSurface.clear();
-    mSurfaceWindow.clear();
-    if (mEnvironment != nullptr) mEnvironment->release();
-    mEnvironment.clear();
+    mStage.release();
+    mInput.release();
+    mOutput.release();
     ALOGD("%s : E", "releaseFromGL");
 }
 

@@ -22,11 +22,17 @@
 #include "platform/work/ImageConverter.h"
 #include <veximaging/OnFrameListener.h>
 #include <veximaging/VexImagingProcessor.h>
+#include "processor/loop/CameraInput.h"
 #include "processor/loop/CapturePath.h"
 #include "processor/loop/EffectSelector.h"
+#include "processor/loop/EffectStage.h"
+#include "processor/loop/ListenerFinisher.h"
+#include "processor/loop/ListenerSlot.h"
 #include "processor/loop/PackageUsers.h"
+#include "processor/loop/PreviewOutput.h"
 #include "processor/loop/Recorder.h"
 #include "processor/loop/RenderLoop.h"
+#include "processor/loop/RenderThreadSlot.h"
 #include <veximaging/Processors.h>
 
 class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
@@ -101,72 +107,40 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
 
   private:
     class Hooks;
-    class Finisher;
     friend class Hooks;
-    friend class Finisher;
 
     void releaseCommon();
     bool isStopped();
-    void deliver(int type, unsigned char* data, unsigned int size, int arg);
-    void finish(CaptureOrder& order, const PxImage& image);
     int requestPicture(std::unique_ptr<CaptureOrder> order);
-    void setupPreviewGeometry();
-    int previewArg();
 
     // Render-thread steps.
-    void initializeEGLEnv();
-    void attachCameraInput();
     bool initializeGL();
     bool takeUpChanges();
-    RenderClient::LatchResult latchCamera(bool first);
     void updateCameraTransform();
-    void onDrawFrame();
-    RenderClient::SwapResult swapPreview();
     void onDrawFrameTakePicture();
-    void onDrawFrameRecording(int64_t nowNs);
     void releaseFromGL();
 
-    std::mutex mLock;  // guards the members up to mProgram
-    int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
-    int mPreviewSurfaceType = 0;
-    int mCameraWidth = 0;
-    int mCameraHeight = 0;
-    int mPreviewWidth = 0;
-    int mPreviewHeight = 0;
-    android::sp<ANativeWindow> mPreviewWindow;
-    bool mWindowChanged = false;
-    android::sp<SurfaceWrapper> mCameraInput;
-    bool mInputChanged = false;
-    android::sp<SurfaceWrapper> mBoundInput;  // written by the render thread under the lock
-    android::sp<ImageConverter> mConverter;
-    android::sp<EglProgramManager> mProgram;  // written by the render thread under the lock
+    std::mutex mLock;  // guards the members up to mLastCaptureArg
     int mLastCaptureMode = CAPTURE_MODE_NONE;
     int mLastCaptureArg = 0;
 
     std::atomic<bool> mPreviewStopped{false};
-    std::atomic<bool> mSaveAsFlipped{false};
 
-    std::recursive_mutex mListenerLock;  // held while a result is delivered
-    VexImagingProcessorListener* mListener = nullptr;
-    // Whether a listener is set, for the render thread, which must not wait for a delivery in progress
-    // (a listener may release the processor from inside its callback).
-    std::atomic<bool> mHasListener{false};
+    ListenerSlot<VexImagingProcessorListener> mListener;
 
-    std::mutex mThreadLock;
-    android::sp<RenderLoop> mRenderThread;
+    RenderThreadSlot mThread;
 
-    // Render thread only.
-    android::sp<EglEnvironment> mEnvironment;
-    android::sp<EglSurface> mPreviewSurface;
-    android::sp<ANativeWindow> mSurfaceWindow;
-    int mLastTransform = 0;
+    PreviewOutput mOutput;
+    CameraInput mInput;
+    int mLastTransform = 0;  // render thread
 
     android::sp<VexBuiltInFilterCatalog> mCatalog;
     PackageUsers mPackageUsers;
     EffectSelector mSelector;
     CapturePath mCaptures;
     Recorder mRecorder;
+    EffectStage mStage;
     Recorder::Clip mClip;  // caller's thread
     std::unique_ptr<Hooks> mHooks;
-    std::unique_ptr<Finisher> mFinisher;
+    std::unique_ptr<ListenerFinisher> mFinisher;
 };

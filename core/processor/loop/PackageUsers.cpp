@@ -4,7 +4,10 @@
 #include <mutex>
 #include <string>
 
+#include <android/asset_manager_jni.h>
+
 #include "platform/asset/AssetHelper.h"
+#include "processor/loop/EffectSelector.h"
 
 namespace {
 
@@ -85,4 +88,16 @@ int PackageUsers::count() {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.lock);
     return r.users;
+}
+
+int PackageUsers::selectPackage(EffectSelector& selector, const char* spec, JNIEnv* env, jobject assetManager,
+                                int refused) {
+    if (spec == nullptr) return refused;
+    AAssetManager* manager = nullptr;
+    if (assetManager != nullptr) {
+        manager = AAssetManager_fromJava(env, assetManager);
+        if (manager == nullptr) return refused;
+    }
+    return selector.selectByPackage(spec,
+                                    [&](const char* package) { registerPackage(package, manager, env, assetManager); });
 }

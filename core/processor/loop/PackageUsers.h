@@ -7,6 +7,8 @@
 
 #include <android/asset_manager.h>
 
+class EffectSelector;
+
 class PackageUsers {
   public:
     /// One per processor, for its whole life.
@@ -17,6 +19,11 @@ class PackageUsers {
     /// object behind manager and stays referenced until the package is registered again or the last
     /// user goes.
     static void registerPackage(const char* package, AAssetManager* manager, JNIEnv* env, jobject javaManager);
+    /// Selects the package effect of spec through selector, its package registered with the Java asset
+    /// manager assetManager (null: a folder on disk). refused for a null spec or an asset manager that
+    /// cannot be converted; else the selection's result.
+    static int selectPackage(EffectSelector& selector, const char* spec, JNIEnv* env, jobject assetManager,
+                             int refused);
     /// Processors alive now.
     static int count();
 

@@ -34,6 +34,9 @@
 #include "platform/text/StringHelper.h"
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
+#include "processor/loop/CameraInput.h"
+#include "processor/loop/PictureRequests.h"
+#include "processor/loop/PreviewOutput.h"
 #include "processor/loop/Recorder.h"
 #include "processor/loop/RenderLoop.h"
 #include "processor/manager/ANWCondition.h"
@@ -56,6 +59,13 @@ const RenderPolicy kRenderPolicy = {
     false,  // retryInitializeGL
     true,   // logThreadIds
     "EGL: Not calling eglSwapBuffers as OpenGLManager is being released.",
+};
+
+// A cleared window takes the preview surface with it; a pass without one reports the release in progress.
+const PreviewOutput::Policy kOutputPolicy = {
+    false,  // surfaceWithoutWindow
+    true,   // reportMissingWindow
+    "EGL: eglSwapBuffers failed.",
 };
 
 // The recording copy: the front camera (mode 11) is recorded mirrored unless saved as flipped; every other
@@ -109,10 +119,8 @@ constexpr int kMaxLongitude = 1800000;
 
 // -----------------------------------------------------------------------------------------------------
 
-constexpr int kNoLatchWait = 1;     // updateTexImage(ts): one latch, no wait
-constexpr int kWaitFirstFrame = 0;  // updateTexImage(ts): wait for the first frame
-constexpr int kNoMemory = -12;      // the snapshot's out-of-memory code, reported as -5
-constexpr int kStartLine = 1130;    // the line the "Render thread is running" error names
+constexpr int kNoMemory = -12;    // the snapshot's out-of-memory code, reported as -5
+constexpr int kStartLine = 1130;  // the line the "Render thread is running" error names
 
 struct PictureDeleter {
     void operator()(PxImage* image) const { PxImage_destroy(image); }
@@ -189,7 +197,7 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     int attachCameraInput() override;
     bool initializeGL() override;
     bool takeUpChanges() override;
-    int bindPreview() override { return mPreviewSurface != nullptr ? mPreviewSurface->bindSurface() : kErrorGL; }
+    int bindPreview() override { return mOutput.bind(); }
     LatchResult latchCamera(bool first) override;
     void updateTransform() override {}
     void drawFrame() override { onDrawFrame(); }
@@ -230,8 +238,6 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
 
     std::mutex mLock;  // sizes, camera mode, windows, pictures, converter, handshake, filter, program
     int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
-    android::sp<ANativeWindow> mPreviewWindow;
-    bool mWindowChanged = false;
     int mCameraWidth[2] = {0, 0};
     int mCameraHeight[2] = {0, 0};
     int mPreviewWidth = 0;
@@ -264,15 +270,13 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     std::atomic<bool> mGlRunning{false};
     std::atomic<bool> mStopFromInside{false};  // release() was called on the render thread
 
+    PreviewOutput mOutput;
     const android::sp<PictureRelay> mRelay;
     Recorder mRecorder;
     Gate mGate;
 
     // Render thread only.
     android::sp<ANWCondition> mThreadConnection;  // the handshake of the running thread
-    android::sp<EglEnvironment> mEnvironment;
-    android::sp<EglSurface> mPreviewSurface;
-    android::sp<ANativeWindow> mSurfaceWindow;
     android::sp<EglSnapShot> mPictureSnapshot;
     android::sp<EglSnapShot> mSnapshot;
     android::sp<EglSnapShot> mScreenshot;
@@ -286,6 +290,7 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
 
 OpenGLManager::Impl::Impl()
     : mConverter(ImageConverter::createAsyncConverter()),
+      mOutput(kOutputPolicy),
       mRelay(new PictureRelay()),
       mRecorder(recordingPolicy()),
       mGate(*this) {}
@@ -330,11 +335,10 @@ void OpenGLManager::Impl::releaseCommon() {
         mFilter = nullptr;
         connection = mConnection;
         mConnection.clear();
-        mPreviewWindow.clear();
-        mWindowChanged = true;
         mBasePicture.reset();
         mPipPicture.reset();
     }
+    mOutput.drop(false);
     if (connection != nullptr) connection->abandon();
     converter.clear();
 }
@@ -386,25 +390,25 @@ android::sp<SurfaceWrapper> OpenGLManager::Impl::cameraSource(int id) {
 }
 
 void OpenGLManager::Impl::setPreviewWindow(const android::sp<ANativeWindow>& window, int cameraMode) {
-    std::lock_guard<std::mutex> lock(mLock);
-    mCameraMode = cameraMode;
-    if (window != nullptr) {
-        mPreviewWindow = window;
-        mPreviewWidth = ANativeWindow_getWidth(window.get());
-        mPreviewHeight = ANativeWindow_getHeight(window.get());
-        if (mProgram != nullptr) {
-            mProgram->setPreviewGeometry(mPreviewWidth, mPreviewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mCameraMode = cameraMode;
+        if (window != nullptr) {
+            mPreviewWidth = ANativeWindow_getWidth(window.get());
+            mPreviewHeight = ANativeWindow_getHeight(window.get());
+            if (mProgram != nullptr) {
+                mProgram->setPreviewGeometry(mPreviewWidth, mPreviewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
+            }
+            ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", mPreviewWidth, mPreviewHeight,
+                  static_cast<void*>(window.get()));
+        } else {
+            ALOGD("EGL: called OpenGLManager::setPreviewWindow with NULL window");
+            mPreviewWidth = 0;
+            mPreviewHeight = 0;
         }
-        ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", mPreviewWidth, mPreviewHeight,
-              static_cast<void*>(window.get()));
-    } else {
-        ALOGD("EGL: called OpenGLManager::setPreviewWindow with NULL window");
-        mPreviewWindow.clear();
-        mPreviewWidth = 0;
-        mPreviewHeight = 0;
     }
     // The render thread remakes (or releases) its preview surface on its own context.
-    mWindowChanged = true;
+    mOutput.give(window);
 }
 
 void OpenGLManager::Impl::setCameraSize(int w0, int h0, int w1, int h1) {
@@ -520,17 +524,15 @@ int OpenGLManager::Impl::setOutputFile(int fd) {
 int OpenGLManager::Impl::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {
     ALOGD("EGL: Called setRecordingSurface: %p", static_cast<void*>(producer.get()));
     if (mMultiTrackMode) return kOk;
-    bool hasWindow;
+    const android::sp<ANativeWindow> window = mOutput.window();
+    const bool hasWindow = window != nullptr;
     const void* program;
-    const void* window;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        hasWindow = mPreviewWindow != nullptr;
         program = mProgram.get();
-        window = mPreviewWindow.get();
     }
     bool stopped = false;
-    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped, window);
+    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped, window.get());
     if (stopped) requestRender();
     return result;
 }
@@ -538,6 +540,7 @@ int OpenGLManager::Impl::setRecordingSurface(const android::sp<android::IGraphic
 void OpenGLManager::Impl::setVexRecordingMode(int mode, int width, int height) {
     ALOGD("EGL: setVexRecordingMode: %d", mode);
     if (!mMultiTrackMode) return;
+    const android::sp<ANativeWindow> window = mOutput.window();
     std::lock_guard<std::mutex> lock(mLock);
     if (mode == 1) {
         if (mTrackRecording) {
@@ -545,9 +548,9 @@ void OpenGLManager::Impl::setVexRecordingMode(int mode, int width, int height) {
             mTrackRecording = false;
         }
     } else if (mode == 0) {
-        if (mPreviewWindow == nullptr || mProgram == nullptr) {
+        if (window == nullptr || mProgram == nullptr) {
             ALOGE("EGL: Can't start recording now: preview window is %p and program is %p",
-                  static_cast<void*>(mPreviewWindow.get()), static_cast<void*>(mProgram.get()));
+                  static_cast<void*>(window.get()), static_cast<void*>(mProgram.get()));
             return;
         }
         mRecordingWidth = width;
@@ -613,17 +616,12 @@ void OpenGLManager::Impl::vexImagingSetCallback(void (*callback)(const char*, vo
 int OpenGLManager::Impl::applyToPicture(PxImage* base, PxImage* pip) {
     ATRACE_NAME("VX-applyToPicture");
     ALOGD("EGL: OpenGLManager::applyToPicture %p, %p", static_cast<void*>(base), static_cast<void*>(pip));
+    bool stopped;
     {
         std::lock_guard<std::mutex> lock(mThreadLock);
-        if (mRenderThread == nullptr || mRenderThread->hasRequestedStop()) {
-            ALOGE("In %s, OpenGLManager is already stopped! Can not take a picture.", "applyToPicture");
-            return kNotRunning;
-        }
+        stopped = mRenderThread == nullptr || mRenderThread->hasRequestedStop();
     }
-    if (!mRelay->hasTarget()) {
-        ALOGE("In %s, no picture listener was set. Aborting.", "applyToPicture");
-        return kNotRunning;
-    }
+    if (!PictureRequests::admitted("OpenGLManager", stopped, mRelay->hasTarget())) return kNotRunning;
     std::lock_guard<std::mutex> lock(mLock);
     mBasePicture.reset(base);
     mPipPicture.reset(pip);
@@ -640,16 +638,7 @@ android::sp<ImageConverter> OpenGLManager::Impl::converter() {
 void OpenGLManager::Impl::initializeEGLEnv() {
     mGlThread = pthread_self();
     mGlRunning = true;
-    mEnvironment = EglEnvironment::create();
-    mEnvironment->initialize();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSurfaceWindow = mPreviewWindow;
-        mWindowChanged = false;
-    }
-    mPreviewSurface = EglSurface::create(mEnvironment, mSurfaceWindow, EglSurface::SURFACE_TYPE_PREVIEW);
-    mPreviewSurface->initialize();
-    mPreviewSurface->bindSurface();
+    mOutput.initialize();
 }
 
 int OpenGLManager::Impl::attachCameraInput() {
@@ -700,14 +689,7 @@ int OpenGLManager::Impl::updateCameraSource(int id, bool first) {
 }
 
 void OpenGLManager::Impl::latch(const android::sp<SurfaceWrapper>& source, bool first) {
-    if (source == nullptr) return;
-    if (mPreviewStopped) {
-        source->updateTexImage(static_cast<long long>(kNoLatchWait));
-    } else if (first) {
-        source->updateTexImage(static_cast<long long>(kWaitFirstFrame));
-    } else {
-        source->updateTexImage();
-    }
+    if (source != nullptr) CameraInput::latchWindow(*source, mPreviewStopped, first);
 }
 
 bool OpenGLManager::Impl::initializeGL() {
@@ -768,14 +750,14 @@ void OpenGLManager::Impl::setupPreviewGeometry(bool recording) {
         program->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
         return;
     }
-    width = mPreviewSurface != nullptr ? mPreviewSurface->getWidth() : 0;
-    height = mPreviewSurface != nullptr ? mPreviewSurface->getHeight() : 0;
+    width = mOutput.width();
+    height = mOutput.height();
     {
         std::lock_guard<std::mutex> lock(mLock);
         mPreviewWidth = width;
         mPreviewHeight = height;
     }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mSurfaceWindow.get()));
+    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mOutput.surfaceWindow()));
     program->setCameraGeometry(w0, h0, w1, h1);
     program->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
 }
@@ -791,28 +773,9 @@ bool OpenGLManager::Impl::initializeRecordingFBO() {
 }
 
 bool OpenGLManager::Impl::takeUpChanges() {
-    android::sp<ANativeWindow> window;
-    bool changed;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        changed = mWindowChanged;
-        mWindowChanged = false;
-        window = mPreviewWindow;
-    }
-    if (changed && window != mSurfaceWindow) {
-        if (mPreviewSurface != nullptr) {
-            mPreviewSurface->unbindSurface();
-            mPreviewSurface->release();
-        }
-        mPreviewSurface.clear();
-        mSurfaceWindow = window;
-        if (window != nullptr) {
-            mPreviewSurface = EglSurface::create(mEnvironment, window, EglSurface::SURFACE_TYPE_PREVIEW);
-            mPreviewSurface->initialize();
-            mPreviewSurface->bindSurface();
-            setupPreviewGeometry(false);
-            initializeRecordingFBO();
-        }
+    if (mOutput.takeUp() == PreviewOutput::REMADE && mOutput.surface() != nullptr) {
+        setupPreviewGeometry(false);
+        initializeRecordingFBO();
     }
     // Without a window the swap reports the release in progress and the loop stops.
     return true;
@@ -876,7 +839,8 @@ void OpenGLManager::Impl::dropStillImage() {
 
 int OpenGLManager::Impl::initializeStillImageDualAsync() {
     ALOGD("EGL: initializeStillImageDualAsync()");
-    if (mEnvironment == nullptr || mEnvironment->getEGLContext() == EGL_NO_CONTEXT) {
+    const android::sp<EglEnvironment>& environment = mOutput.environment();
+    if (environment == nullptr || environment->getEGLContext() == EGL_NO_CONTEXT) {
         ALOGE("EGL: Display is invalid (EGL_NO_DISPLAY)");
         return kErrorGL;
     }
@@ -916,7 +880,7 @@ int OpenGLManager::Impl::initializeStillImageDualAsync() {
     // The still image has its picture's size: it takes the camera texture's place whatever its size. It
     // holds NV21 where the device samples that, else the device's preferred input (converted on upload).
     const int fourcc = Platform::getPreferredInputFormat(true);
-    mStillImage = EglImage::create(mEnvironment->getEGLDisplay(), kStillImageType, copy->width, copy->height, fourcc,
+    mStillImage = EglImage::create(environment->getEGLDisplay(), kStillImageType, copy->width, copy->height, fourcc,
                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
     if (mStillImage->initialize() != kOk || mStillImage->setImageData(*copy, 0) != kOk) {
         dropStillImage();
@@ -964,11 +928,9 @@ int OpenGLManager::Impl::onDrawFrameMirroring(bool recording) {
 }
 
 RenderClient::SwapResult OpenGLManager::Impl::swapPreview() {
-    if (mSurfaceWindow == nullptr || mPreviewSurface == nullptr || mStopFromInside) return SWAP_NO_WINDOW;
-    if (mPreviewStopped) return SWAP_SKIPPED;
-    if (mPreviewSurface->swapSurface() == kOk) return SWAP_DONE;
-    ALOGW("EGL: eglSwapBuffers failed.");
-    return SWAP_FAILED;
+    // A release from inside a listener ends the loop as a missing window does.
+    if (mStopFromInside) return SWAP_NO_WINDOW;
+    return mOutput.swap(mPreviewStopped);
 }
 
 // --- Render thread: recording ----------------------------------------------------------------------------
@@ -999,20 +961,20 @@ void OpenGLManager::Impl::serveRecording(int64_t) {
 
 int OpenGLManager::Impl::onDrawFrameRecording() {
     Recorder::Frame frame;
-    frame.environment = mEnvironment;
-    frame.previewSurface = mPreviewSurface;
+    frame.environment = mOutput.environment();
+    frame.previewSurface = mOutput.surface();
     frame.saveAsFlipped = mSaveAsFlipped;
     frame.gate = &mGate;
     int width, height;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        frame.hasPreviewWindow = mPreviewWindow != nullptr && mSurfaceWindow != nullptr;
         frame.cameraMode = mCameraMode;
         width = mPreviewWidth;
         height = mPreviewHeight;
     }
     const int oldWidth = width;
     const int oldHeight = height;
+    frame.hasPreviewWindow = mOutput.hasWindow() && mOutput.surfaceWindow() != nullptr;
     const int result = mRecorder.step(frame, &width, &height);
     if (width != oldWidth || height != oldHeight) {
         std::lock_guard<std::mutex> lock(mLock);
@@ -1053,8 +1015,7 @@ android::sp<EglSnapShot> OpenGLManager::Impl::makeSnapshot(int width, int height
         *result = kErrorGL;
         return nullptr;
     }
-    android::sp<EglSnapShot> snapshot =
-        EglSnapShot::create(mEnvironment->getEGLDisplay(), width, height, target, kCaptureTarget);
+    android::sp<EglSnapShot> snapshot = EglSnapShot::create(mOutput.display(), width, height, target, kCaptureTarget);
     *result = snapshot->initialize();
     if (*result != kOk) {
         snapshot->release();
@@ -1261,14 +1222,7 @@ void OpenGLManager::Impl::releaseFromGL() {
         mMultiTrackStarted = false;
         mOutputFile = -1;
     }
-    if (mPreviewSurface != nullptr) {
-        mPreviewSurface->unbindSurface();
-        mPreviewSurface->release();
-    }
-    mPreviewSurface.clear();
-    mSurfaceWindow.clear();
-    if (mEnvironment != nullptr) mEnvironment->release();
-    mEnvironment.clear();
+    mOutput.release();
     mThreadConnection.clear();
     releaseCommon();
     mGlRunning = false;

@@ -1,12 +1,9 @@
 #define LOG_TAG "VEXIMAGING"
 #include "processor/preview/VexPreviewProcessor.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdlib>
 #include <cstring>
 
-#include <android/asset_manager_jni.h>
 #include <android/native_window.h>
 #include <android_runtime/android_graphics_SurfaceTexture.h>
 #include <android_runtime/android_view_Surface.h>
@@ -20,10 +17,13 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "processor/loop/PictureRequests.h"
 
 namespace {
 
-constexpr int kRecordingSurfaceType = 1;   // previewSurfaceType of a preview that is also recorded
+constexpr const char kName[] = "VexPreviewProcessor";
+constexpr int kRecordingSurfaceType = EffectStage::kRecordedSurfaceType;
+constexpr int kRunningThreadLine = 1572;   // the line the "already running" error names
 constexpr int kNoInput = -666;             // updateCameraSource: no camera input yet
 constexpr int kMaxFrameSide = 16384;       // the largest texture side; larger frames are refused
 constexpr int kVendorNv21Format = 286;     // the camera input's HAL format on vendor 1
@@ -33,7 +33,7 @@ constexpr int kTransformRotate90Flip = 5;  // ROT_90 with a horizontal flip
 // Every pass opens with its wait, which a feed that can be drawn or a capture request cuts short; no
 // pass runs unpaced, and a pass without a new frame draws the one it holds again.
 const RenderPolicy kRenderPolicy = {
-    "VexPreviewProcessor",  // threadName
+    kName,  // threadName
     PRIORITY_MORE_FAVORABLE,
     132,    // passIntervalMs
     0,      // unpacedPasses
@@ -41,6 +41,13 @@ const RenderPolicy kRenderPolicy = {
     false,  // logWaitSteps
     true,   // waitBeforePass
     true,   // retryInitializeGL: until a SurfaceTexture and a first frame are there
+};
+
+// A pass without a preview window is a release in progress.
+const PreviewOutput::Policy kOutputPolicy = {
+    true,  // surfaceWithoutWindow
+    true,  // reportMissingWindow
+    "EGL ERROR: eglSwapBuffers failed.",
 };
 
 // Only the makeup filter is chosen by package; every other kind is the no-effect filter. There is no
@@ -69,7 +76,7 @@ constexpr const char* kSelectionLogName = "setEffect";  // "setEffect : newFitle
 constexpr JPEGMarker kKeptSegments[] = {JPEG_MARKER_APP4};
 
 const CapturePath::Policy kCapturePolicy = {
-    "VexPreviewProcessor",
+    kName,
     kKeptSegments,
     sizeof(kKeptSegments) / sizeof(kKeptSegments[0]),
     // With depth, as the effect processor's: 3D parts of face effects draw behind their front parts.
@@ -90,7 +97,7 @@ EglProgramManager::GeometryType recordingGeometry(int copySurfaceType, int camer
 // request waits for the program.
 Recorder::Policy recordingPolicy() {
     Recorder::Policy policy = {
-        "VexPreviewProcessor",
+        kName,
         true,   // sizeFromCamera
         1080,   // maxLines
         false,  // timestamps
@@ -132,32 +139,25 @@ const char* boolText(bool value) {
 class VexPreviewProcessor::Hooks : public RenderClient {
   public:
     explicit Hooks(VexPreviewProcessor& p) : mP(p) {}
-    void initializeEGLEnv() override { mP.initializeEGLEnv(); }
+    void initializeEGLEnv() override {
+        mP.mLastTransform = 0;
+        mP.mOutput.initialize();
+    }
     // The camera input is made by initializeGL, once the frame size is known.
     int attachCameraInput() override { return 0; }
     bool initializeGL() override { return mP.initializeGL(); }
     bool takeUpChanges() override { return mP.takeUpChanges(); }
-    int bindPreview() override { return mP.mPreviewSurface != nullptr ? mP.mPreviewSurface->bindSurface() : -1; }
+    int bindPreview() override { return mP.mOutput.bind(); }
     LatchResult latchCamera(bool) override { return mP.latchCamera(); }
     void updateTransform() override { mP.updateCameraTransform(); }
-    void drawFrame() override { mP.onDrawFrame(); }
-    SwapResult swapPreview() override { return mP.swapPreview(); }
+    void drawFrame() override { mP.mStage.draw(); }
+    SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
     void serveCapture() override { mP.onDrawFrameTakePicture(); }
     void serveRecording(int64_t nowNs) override { mP.onDrawFrameRecording(nowNs); }
     void releaseFromGL() override { mP.releaseFromGL(); }
     // The caller-fed queue has no frame waiter: the loop's own wake-ups suffice.
     void wakeCameraInput() override {}
     bool isRecording() override { return mP.mRecorder.recording(); }
-
-  private:
-    VexPreviewProcessor& mP;
-};
-
-/// Finishes captures on the converter's thread.
-class VexPreviewProcessor::Finisher : public CaptureFinisher {
-  public:
-    explicit Finisher(VexPreviewProcessor& p) : mP(p) {}
-    void finishCapture(CaptureOrder& order, const PxImage& image) override { mP.finish(order, image); }
 
   private:
     VexPreviewProcessor& mP;
@@ -170,25 +170,24 @@ VexImagingProcessor* VexPreviewProcessor::create() {
 VexPreviewProcessor::VexPreviewProcessor() : VexPreviewProcessor(nullptr) {}
 
 VexPreviewProcessor::VexPreviewProcessor(FilterMaker makeFilter)
-    : mConverter(ImageConverter::createAsyncConverter()),
+    : mOutput(kOutputPolicy),
       mSelector(selectionPolicy(makeFilter)),
       mCaptures(kCapturePolicy),
       mRecorder(recordingPolicy()),
+      mStage(mSelector, mCaptures, mRecorder, mOutput),
       mHooks(new Hooks(*this)),
-      mFinisher(new Finisher(*this)) {
+      mFinisher(new ListenerFinisher(kName, mThread, mListener)) {
     ALOGD("%s", "VexPreviewProcessor");
 }
 
 VexPreviewProcessor::~VexPreviewProcessor() {
     ALOGD("%s", "~VexPreviewProcessor");
-    if (hasRunningThread()) release();
+    if (mThread.running()) release();
 }
 
 int VexPreviewProcessor::setListener(VexImagingProcessorListener* listener) {
     ALOGD("%s : %p", "setListener", listener);
-    std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-    mListener = listener;
-    mHasListener = listener != nullptr;
+    mListener.set(listener);
     return kOk;
 }
 
@@ -199,33 +198,14 @@ int VexPreviewProcessor::initialize() {
 
 int VexPreviewProcessor::release() {
     ALOGD("%s", "release");
-    android::sp<RenderLoop> thread;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        thread = mRenderThread;
-    }
-    if (thread != nullptr) {
-        thread->destroyAndWait();
-        thread->requestExitAndWait();
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mRenderThread.clear();
-    }
+    mThread.stop();
     releaseCommon();
     return kOk;
 }
 
 void VexPreviewProcessor::releaseCommon() {
     ALOGD("%s", "releaseCommon");
-    android::sp<ImageConverter> converter;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        converter = mConverter;
-        mConverter.clear();
-        mSelector.clear();
-        if (mPreviewWindow != nullptr) native_window_set_buffers_sticky_transform(mPreviewWindow.get(), 0);
-        mPreviewWindow.clear();
-        mCaptures.clear();
-    }
+    android::sp<ImageConverter> converter = mStage.releaseCommon(true);
     {
         std::lock_guard<std::mutex> lock(mPairLock);
         mFrames.clear();
@@ -238,18 +218,7 @@ void VexPreviewProcessor::releaseCommon() {
 }
 
 bool VexPreviewProcessor::isStopped() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    return mRenderThread == nullptr || mRenderThread->hasRequestedStop();
-}
-
-bool VexPreviewProcessor::hasRunningThread() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    return mRenderThread != nullptr;
-}
-
-void VexPreviewProcessor::wakeRenderThread() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->wake();
+    return mThread.stopped();
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
@@ -264,14 +233,7 @@ int VexPreviewProcessor::setEffect(const char*) {
 
 int VexPreviewProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", spec, static_cast<void*>(assetManager));
-    if (spec == nullptr) return kRefused;
-    AAssetManager* manager = nullptr;
-    if (assetManager != nullptr) {
-        manager = AAssetManager_fromJava(env, assetManager);
-        if (manager == nullptr) return kRefused;
-    }
-    return mSelector.selectByPackage(
-        spec, [&](const char* package) { PackageUsers::registerPackage(package, manager, env, assetManager); });
+    return PackageUsers::selectPackage(mSelector, spec, env, assetManager, kRefused);
 }
 
 int VexPreviewProcessor::setEffectParameter(const char* text) {
@@ -322,7 +284,7 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* data, unsig
         // Only a record newer than every frame pairs: the newest key held in both maps.
         if (!mFrames.empty() && key > mFrames.rbegin()->first) paired = pairNewestLocked();
     }
-    if (paired) wakeRenderThread();
+    if (paired) mThread.wake();
     return kOk;
 }
 
@@ -374,38 +336,31 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long
             wake = pairNewestLocked();
         }
     }
-    if (wake) wakeRenderThread();
+    if (wake) mThread.wake();
     return kOk;
 }
 
 void VexPreviewProcessor::onTakePicture(CaptureMode mode) {
     if (mode == CAPTURE_MODE_SNAPSHOT || mode == CAPTURE_MODE_SNAP_CAPTURE)
-        mCaptures.requestPreview(mode, previewArg());
+        mCaptures.requestPreview(mode, mStage.previewArg());
     bool paired;
     {
         std::lock_guard<std::mutex> lock(mPairLock);
         paired = pairNewestLocked();
     }
     if (!paired) ALOGD("%s : There is no matching face info with preview data", "onTakePicture");
-    wakeRenderThread();
+    mThread.wake();
 }
 
 // --- Lifecycle, inputs and outputs ------------------------------------------------------------------
 
 int VexPreviewProcessor::startRenderThread() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) {
-        ALOGE("EGL Error: Render thread is running!! %s:%d", "startRenderThread", 1572);
-        return android::INVALID_OPERATION;
-    }
-    mLastTransform = 0;
-    mRenderThread = new RenderLoop(kRenderPolicy, *mHooks);
-    return mRenderThread->start();
+    return mThread.start(kRenderPolicy, *mHooks, kRunningThreadLine);
 }
 
 void VexPreviewProcessor::stopPreview() {
     mPreviewStopped = true;
-    wakeRenderThread();
+    mThread.wake();
 }
 
 int VexPreviewProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
@@ -425,15 +380,14 @@ int VexPreviewProcessor::setPreviewSource(const android::sp<android::GLConsumer>
         mSourceChanged = true;
     }
     if (consumer == nullptr || producer == nullptr) return kNoSource;
-    wakeRenderThread();
+    mThread.wake();
     return kOk;
 }
 
 int VexPreviewProcessor::setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) {
     ALOGD("%s : type = %d", "setPreviewTarget", previewSurfaceType);
     if (surface == nullptr) {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewSurfaceType = previewSurfaceType;
+        mStage.setSurfaceType(previewSurfaceType);
         return kOk;
     }
     return setPreviewTarget(android::android_view_Surface_getNativeWindow(env, surface), previewSurfaceType);
@@ -444,22 +398,16 @@ int VexPreviewProcessor::setPreviewTarget(const android::sp<ANativeWindow>& wind
     const int width = window != nullptr ? ANativeWindow_getWidth(window.get()) : 0;
     const int height = window != nullptr ? ANativeWindow_getHeight(window.get()) : 0;
     if (window != nullptr) ALOGD("%s : %d, %d", "setPreviewSize", width, height);
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewSurfaceType = previewSurfaceType;
-        mPreviewWindow = window;
-        mWindowChanged = true;
-        mPreviewWidth = width;
-        mPreviewHeight = height;
-        if (mProgram != nullptr) mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
-    }
+    mStage.setSurfaceType(previewSurfaceType);
+    mStage.setPreviewSize(width, height);
+    mOutput.give(window);
     if (window == nullptr) {
         // The render thread releases the preview surface it draws on.
         ALOGE("EGL: called VexPreviewProcessor::setPreviewWindow with NULL window");
     } else {
         ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", width, height, static_cast<void*>(window.get()));
     }
-    wakeRenderThread();
+    mThread.wake();
     return kOk;
 }
 
@@ -481,35 +429,19 @@ int VexPreviewProcessor::setRecordingSurface(const android::sp<android::IGraphic
 
 void VexPreviewProcessor::setSaveAsFlipped(bool flipped) {
     ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mSaveAsFlipped = flipped;
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-    }
-    if (program != nullptr) program->setSaveAsFlipped(flipped);
-    android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-    if (copy != nullptr) copy->setSaveAsFlipped(flipped);
+    mStage.setSaveAsFlipped(flipped);
 }
 
 void VexPreviewProcessor::setCameraMode(int mode) {
     ALOGD("%s", "setCameraMode");
-    std::lock_guard<std::mutex> lock(mLock);
-    mCameraMode = mode == 0 ? EglProgramManager::CAMERA_MODE_SINGLE : EglProgramManager::CAMERA_MODE_SINGLE_FRONT;
+    mStage.setCameraMode(mode);
 }
 
 int VexPreviewProcessor::getCameraMode() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mPreviewSurfaceType == kRecordingSurfaceType ? static_cast<int>(EglProgramManager::CAMERA_MODE_SINGLE)
-                                                        : mCameraMode;
+    return mStage.reportedCameraMode();
 }
 
 // --- Captures ---------------------------------------------------------------------------------------
-
-int VexPreviewProcessor::previewArg() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mPreviewSurfaceType == kRecordingSurfaceType ? 1 : 0;
-}
 
 void VexPreviewProcessor::startSnapshot() {
     onTakePicture(CAPTURE_MODE_SNAPSHOT);
@@ -521,28 +453,16 @@ void VexPreviewProcessor::startSnapCapture() {
 
 void VexPreviewProcessor::startImageCapture(JNIEnv* env, jobject directBuffer, int size) {
     if (env == nullptr || directBuffer == nullptr) return;
-    void* address = env->GetDirectBufferAddress(directBuffer);
-    const jlong capacity = env->GetDirectBufferCapacity(directBuffer);
-    // A buffer that is not direct, or one shorter than the JPEG it is said to hold, is not read.
-    if (address == nullptr || capacity < 0 || size <= 0 || static_cast<int64_t>(size) > capacity) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return;
-    }
-    startPictureCapture(static_cast<const unsigned char*>(address), size, true);
+    const unsigned char* jpeg = PictureRequests::directBufferJpeg(env, directBuffer, size);
+    if (jpeg != nullptr) startPictureCapture(jpeg, size, true);
 }
 
 void VexPreviewProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
-    if (env == nullptr || jpeg == nullptr) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return;
-    }
-    const jsize length = env->GetArrayLength(jpeg);
-    jbyte* bytes = env->GetByteArrayElements(jpeg, nullptr);
-    if (bytes != nullptr) {
-        startPictureCapture(reinterpret_cast<const unsigned char*>(bytes), length, false);
-        env->ReleaseByteArrayElements(jpeg, bytes, 0);
-    }
-    env->DeleteLocalRef(jpeg);
+    const int read = PictureRequests::withByteArray(env, jpeg, [this](const unsigned char* bytes, int64_t size) {
+        startPictureCapture(bytes, size, false);
+        return kOk;
+    });
+    if (read != CapturePath::kBadInput) env->DeleteLocalRef(jpeg);
 }
 
 void VexPreviewProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
@@ -553,44 +473,22 @@ void VexPreviewProcessor::startPictureCapture(const unsigned char* jpeg, int64_t
 
 int VexPreviewProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
-    if (isStopped()) {
-        ALOGE("In %s, VexPreviewProcessor is already stopped! Can not take a picture.", "applyToPicture");
-        return kStopped;
-    }
-    if (!mHasListener) {
-        ALOGE("In %s, no picture listener was set. Aborting.", "applyToPicture");
-        return kStopped;
-    }
+    if (!PictureRequests::admitted(kName, isStopped(), mListener.has())) return kStopped;
     mCaptures.requestPicture(std::move(order));
     return kOk;
-}
-
-void VexPreviewProcessor::deliver(int type, unsigned char* data, unsigned int size, int arg) {
-    std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-    if (mListener != nullptr) mListener->onFrameProcessed(type, data, size, arg);
-}
-
-void VexPreviewProcessor::finish(CaptureOrder& order, const PxImage& image) {
-    if (isStopped()) {
-        ALOGE("In %s, VexPreviewProcessor is already stopped! Can not process onFrameProcessed.", "onFrameProcessed");
-        return;
-    }
-    CapturePath::encodeForListener(order, image, [this](int type, unsigned char* data, unsigned int size, int arg) {
-        deliver(type, data, size, arg);
-    });
 }
 
 void VexPreviewProcessor::onFrameProcessed(const PxImage& image, long long) {
     // Pixels that reach the processor itself, not through a capture, are a snapshot of the preview.
     CaptureOrder order;
     order.mode = CAPTURE_MODE_SNAPSHOT;
-    order.arg = previewArg();
+    order.arg = mStage.previewArg();
     {
         std::lock_guard<std::mutex> lock(mLock);
         order.resultWidth = mCameraWidth;
         order.resultHeight = mCameraHeight;
     }
-    finish(order, image);
+    mFinisher->finishCapture(order, image);
 }
 
 void VexPreviewProcessor::onProcessingError(int, const char*) {}
@@ -600,19 +498,6 @@ int VexPreviewProcessor::requiredFormat() const {
 }
 
 // --- Render thread ----------------------------------------------------------------------------------
-
-void VexPreviewProcessor::initializeEGLEnv() {
-    mEnvironment = EglEnvironment::create();
-    mEnvironment->initialize();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSurfaceWindow = mPreviewWindow;
-        mWindowChanged = false;
-    }
-    mPreviewSurface = EglSurface::create(mEnvironment, mSurfaceWindow, EglSurface::SURFACE_TYPE_PREVIEW);
-    mPreviewSurface->initialize();
-    mPreviewSurface->bindSurface();
-}
 
 bool VexPreviewProcessor::makeCameraInput(int width, int height) {
     if (mCameraInput != nullptr && width == mInputWidth && height == mInputHeight) return true;
@@ -648,95 +533,46 @@ bool VexPreviewProcessor::makeCameraInput(int width, int height) {
     mInputWidth = width;
     mInputHeight = height;
     ALOGD("%s : %d, %d", "setCameraSize", width, height);
-    if (mProgram != nullptr) mProgram->setCameraGeometry(width, height, 0, 0);
+    const android::sp<EglProgramManager>& program = mStage.builtProgram();
+    if (program != nullptr) program->setCameraGeometry(width, height, 0, 0);
     int previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    if (mProgram != nullptr) mRecorder.initializeFrameBuffer(width, height, previewWidth, previewHeight);
+    mStage.previewSize(&previewWidth, &previewHeight);
+    if (program != nullptr) mRecorder.initializeFrameBuffer(width, height, previewWidth, previewHeight);
     return true;
 }
 
 void VexPreviewProcessor::setupPreviewGeometry() {
-    int cameraMode, surfaceType;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        cameraMode = mCameraMode;
-        surfaceType = mPreviewSurfaceType;
-    }
-    if (mProgram == nullptr) return;
-    mProgram->setCameraGeometryType(
-        surfaceType != kRecordingSurfaceType && cameraMode == EglProgramManager::CAMERA_MODE_SINGLE_FRONT
-            ? EglProgramManager::GEOMETRY_TYPE_ROTATE_180
-            : EglProgramManager::GEOMETRY_TYPE_FLIP,
-        0);
-    const int width = mPreviewSurface != nullptr ? mPreviewSurface->getWidth() : 0;
-    const int height = mPreviewSurface != nullptr ? mPreviewSurface->getHeight() : 0;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = width;
-        mPreviewHeight = height;
-    }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mSurfaceWindow.get()));
-    mProgram->setCameraGeometry(mInputWidth, mInputHeight, 0, 0);
-    mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+    mStage.setUpPreviewGeometry(mInputWidth, mInputHeight);
 }
 
 bool VexPreviewProcessor::initializeGL() {
     ALOGD("%s", "initializeGL");
-    int cameraWidth, cameraHeight, surfaceType, cameraMode;
+    int cameraWidth, cameraHeight;
     bool hasSource;
     {
         std::lock_guard<std::mutex> lock(mLock);
         hasSource = mCameraConsumer != nullptr && mCameraProducer != nullptr;
         cameraWidth = mCameraWidth;
         cameraHeight = mCameraHeight;
-        surfaceType = mPreviewSurfaceType;
-        cameraMode = mCameraMode;
         mSourceChanged = false;
     }
     // Until the caller has given a SurfaceTexture and a first frame there is nothing to build.
     if (!hasSource || cameraWidth == 0 || cameraHeight == 0) return false;
     if (!makeCameraInput(cameraWidth, cameraHeight)) return false;
-    if (mPreviewSurface != nullptr) mPreviewSurface->bindSurface();
+    mOutput.bind();
 
     // A retry after a failed load starts again from a new program.
     mSelector.detachProgram();
-    if (mProgram != nullptr) mProgram->release();
-    android::sp<EglProgramManager> program = EglProgramManager::create(surfaceType);
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mProgram = program;
-    }
-    setupPreviewGeometry();
-    mSelector.attachProgram(program);
-    if (program->initialize(cameraMode, false) != kOk) {
-        ALOGE("EGL: Program could not be loaded.");
-        return false;
-    }
-    program->setSaveAsFlipped(mSaveAsFlipped);
-    int previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    mRecorder.initializeFrameBuffer(mInputWidth, mInputHeight, previewWidth, previewHeight);
-    return mRecorder.initializeCopyProgram(surfaceType, previewWidth, previewHeight, mSaveAsFlipped);
+    if (mStage.builtProgram() != nullptr) mStage.builtProgram()->release();
+    return mStage.build(mInputWidth, mInputHeight);
 }
 
 bool VexPreviewProcessor::takeUpChanges() {
-    android::sp<ANativeWindow> window;
-    bool windowChanged, sourceChanged;
+    bool sourceChanged;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        windowChanged = mWindowChanged;
         sourceChanged = mSourceChanged;
-        mWindowChanged = false;
         mSourceChanged = false;
-        window = mPreviewWindow;
     }
     if (sourceChanged) {
         // A new SurfaceTexture: the next upload makes its input and copies the current frame again.
@@ -744,31 +580,11 @@ bool VexPreviewProcessor::takeUpChanges() {
         mCameraInput.clear();
         mHasUploaded = false;
     }
-    if (windowChanged && window != mSurfaceWindow) {
-        if (mPreviewSurface != nullptr) {
-            mPreviewSurface->unbindSurface();
-            mPreviewSurface->release();
-        }
-        mPreviewSurface.clear();
-        mSurfaceWindow = window;
-        mPreviewSurface = EglSurface::create(mEnvironment, window, EglSurface::SURFACE_TYPE_PREVIEW);
-        mPreviewSurface->initialize();
-        mPreviewSurface->bindSurface();
+    if (mOutput.takeUp() == PreviewOutput::REMADE) {
         setupPreviewGeometry();
-        int previewWidth, previewHeight;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            previewWidth = mPreviewWidth;
-            previewHeight = mPreviewHeight;
-        }
-        mRecorder.initializeFrameBuffer(mInputWidth, mInputHeight, previewWidth, previewHeight);
-        android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-        if (copy != nullptr) {
-            copy->setCameraGeometry(previewWidth, previewHeight, 0, 0);
-            copy->setPreviewGeometry(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
-        }
+        mStage.takeUpSizes(mInputWidth, mInputHeight);
     }
-    return mSurfaceWindow != nullptr;
+    return mOutput.surfaceWindow() != nullptr;
 }
 
 int VexPreviewProcessor::updateCameraSource() {
@@ -820,7 +636,7 @@ int VexPreviewProcessor::updateCameraSource() {
     mCameraInput->updateTexImage();
     float matrix[16] = {};
     mCameraInput->getTransformMatrix(matrix);
-    if (mProgram != nullptr) mProgram->setPreviewTransformMatrix(matrix);
+    if (mStage.builtProgram() != nullptr) mStage.builtProgram()->setPreviewTransformMatrix(matrix);
     mHasUploaded = true;
     mLastUploadedKey = key;
     return kOk;
@@ -844,55 +660,16 @@ RenderClient::LatchResult VexPreviewProcessor::latchCamera() {
 }
 
 void VexPreviewProcessor::updateCameraTransform() {
-    int surfaceType, cameraMode;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        surfaceType = mPreviewSurfaceType;
-        cameraMode = mCameraMode;
-    }
-    if (surfaceType != kRecordingSurfaceType || mSurfaceWindow == nullptr) return;
+    if (mStage.surfaceType() != kRecordingSurfaceType || mOutput.surfaceWindow() == nullptr) return;
     const int transform =
-        cameraMode == EglProgramManager::CAMERA_MODE_SINGLE ? kTransformRotate90 : kTransformRotate90Flip;
+        mStage.cameraMode() == EglProgramManager::CAMERA_MODE_SINGLE ? kTransformRotate90 : kTransformRotate90Flip;
     if (transform == mLastTransform) return;
     mLastTransform = transform;
-    native_window_set_buffers_sticky_transform(mSurfaceWindow.get(), transform);
-}
-
-void VexPreviewProcessor::onDrawFrame() {
-    if (mProgram == nullptr) return;
-    if (mRecorder.active()) {
-        int previewWidth, previewHeight, cameraMode;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            previewWidth = mPreviewWidth;
-            previewHeight = mPreviewHeight;
-            cameraMode = mCameraMode;
-        }
-        if (mRecorder.drawThroughFrameBuffer(mProgram, previewWidth, previewHeight, cameraMode, mSaveAsFlipped)) {
-            return;
-        }
-    }
-    mProgram->onDrawFrame();
-}
-
-RenderClient::SwapResult VexPreviewProcessor::swapPreview() {
-    if (mSurfaceWindow == nullptr) return RenderClient::SWAP_NO_WINDOW;
-    if (mPreviewStopped) return RenderClient::SWAP_SKIPPED;
-    if (mPreviewSurface != nullptr && mPreviewSurface->swapSurface() == kOk) return RenderClient::SWAP_DONE;
-    ALOGW("EGL ERROR: eglSwapBuffers failed.");
-    return RenderClient::SWAP_FAILED;
+    native_window_set_buffers_sticky_transform(mOutput.surfaceWindow(), transform);
 }
 
 void VexPreviewProcessor::onDrawFrameTakePicture() {
     CaptureTarget target;
-    target.display = mEnvironment != nullptr ? mEnvironment->getEGLDisplay() : EGL_NO_DISPLAY;
-    target.program = mProgram;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        target.converter = mConverter;
-        target.previewWidth = mPreviewWidth;
-        target.previewHeight = mPreviewHeight;
-    }
     // Snapshots come at the size of the frame on screen (not of its padded buffer).
     target.snapshotResultWidth = mInputWidth;
     target.snapshotResultHeight = mInputHeight;
@@ -901,23 +678,21 @@ void VexPreviewProcessor::onDrawFrameTakePicture() {
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    mCaptures.serve(target, mHasListener, *mFinisher);
+    mStage.serveCapture(target, mListener.has(), *mFinisher);
 }
 
 int VexPreviewProcessor::updateRecordingSurface() {
     android::sp<android::IGraphicBufferProducer> producer;
-    bool hasWindow;
-    const void* program;
     {
         std::lock_guard<std::mutex> lock(mLock);
         if (!mRecordingChanged) return kOk;
         producer = mRecordingProducer;
-        hasWindow = mPreviewWindow != nullptr && mSurfaceWindow != nullptr;
-        program = mProgram.get();
     }
+    const void* program = mStage.builtProgram().get();
+    const bool hasWindow = mOutput.hasWindow() && mOutput.surfaceWindow() != nullptr;
     ALOGD("%s : %p", "updateRecordingSurface", static_cast<void*>(producer.get()));
     bool stopped = false;
-    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped, mSurfaceWindow.get());
+    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped, mOutput.surfaceWindow());
     if (result == kOk) {
         // A request made meanwhile waits for the next pass.
         std::lock_guard<std::mutex> lock(mLock);
@@ -927,55 +702,17 @@ int VexPreviewProcessor::updateRecordingSurface() {
 }
 
 void VexPreviewProcessor::onDrawFrameRecording(int64_t nowNs) {
+    // A recording surface set since the last pass is set up here, on the render thread.
     updateRecordingSurface();
-    Recorder::Frame frame;
-    frame.environment = mEnvironment;
-    frame.previewSurface = mPreviewSurface;
-    frame.saveAsFlipped = mSaveAsFlipped;
-    frame.nowNs = nowNs;
-    int previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        frame.hasPreviewWindow = mPreviewWindow != nullptr && mSurfaceWindow != nullptr;
-        frame.cameraMode = mCameraMode;
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    const int oldWidth = previewWidth;
-    const int oldHeight = previewHeight;
-    mRecorder.step(frame, &previewWidth, &previewHeight);
-    if (previewWidth != oldWidth || previewHeight != oldHeight) {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = previewWidth;
-        mPreviewHeight = previewHeight;
-    }
+    mStage.record(nowNs);
 }
 
 void VexPreviewProcessor::releaseFromGL() {
     ALOGD("%s : S", "releaseFromGL");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    mCaptures.releaseGL();
-    // The filter hands its GL objects to the program, which frees them on this thread.
-    mSelector.detachProgram();
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-        mProgram.clear();
-    }
-    if (program != nullptr) program->release();
-    program.clear();
-    mRecorder.releaseGL();
+    mStage.release();
     if (mCameraInput != nullptr) mCameraInput->release();
     mCameraInput.clear();
-    if (mPreviewSurface != nullptr) {
-        mPreviewSurface->unbindSurface();
-        mPreviewSurface->release();
-    }
-    mPreviewSurface.clear();
-    mSurfaceWindow.clear();
-    if (mEnvironment != nullptr) mEnvironment->release();
-    mEnvironment.clear();
+    mOutput.release();
     ALOGD("%s : E", "releaseFromGL");
 }
 

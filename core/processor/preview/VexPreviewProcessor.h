@@ -29,9 +29,14 @@
 #include <veximaging/VexImagingProcessor.h>
 #include "processor/loop/CapturePath.h"
 #include "processor/loop/EffectSelector.h"
+#include "processor/loop/EffectStage.h"
+#include "processor/loop/ListenerFinisher.h"
+#include "processor/loop/ListenerSlot.h"
 #include "processor/loop/PackageUsers.h"
+#include "processor/loop/PreviewOutput.h"
 #include "processor/loop/Recorder.h"
 #include "processor/loop/RenderLoop.h"
+#include "processor/loop/RenderThreadSlot.h"
 
 class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
   public:
@@ -118,9 +123,7 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
 
   private:
     class Hooks;
-    class Finisher;
     friend class Hooks;
-    friend class Finisher;
 
     /// One fed frame: its own size and bytes.
     struct Frame {
@@ -133,18 +136,12 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
 
     void releaseCommon();
     bool isStopped();
-    bool hasRunningThread();
-    void wakeRenderThread();
-    void deliver(int type, unsigned char* data, unsigned int size, int arg);
-    void finish(CaptureOrder& order, const PxImage& image);
     int requestPicture(std::unique_ptr<CaptureOrder> order);
-    int previewArg();
     /// Under mPairLock: the newest key held in both maps becomes the current key, its record the one
     /// to hand to the filter. False when no key is in both.
     bool pairNewestLocked();
 
     // Render-thread steps.
-    void initializeEGLEnv();
     bool initializeGL();
     bool takeUpChanges();
     void setupPreviewGeometry();
@@ -152,29 +149,19 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     int updateCameraSource();
     RenderClient::LatchResult latchCamera();
     void updateCameraTransform();
-    void onDrawFrame();
-    RenderClient::SwapResult swapPreview();
     void onDrawFrameTakePicture();
     int updateRecordingSurface();
     void onDrawFrameRecording(int64_t nowNs);
     void releaseFromGL();
 
-    std::mutex mLock;  // guards the members up to mProgram
-    int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
-    int mPreviewSurfaceType = 0;
+    std::mutex mLock;      // guards the members up to mRecordingChanged
     int mCameraWidth = 0;  // the size the newest frame feed stated
     int mCameraHeight = 0;
-    int mPreviewWidth = 0;
-    int mPreviewHeight = 0;
     android::sp<android::GLConsumer> mCameraConsumer;
     android::sp<android::IGraphicBufferProducer> mCameraProducer;
     bool mSourceChanged = false;
-    android::sp<ANativeWindow> mPreviewWindow;
-    bool mWindowChanged = false;
     android::sp<android::IGraphicBufferProducer> mRecordingProducer;
     bool mRecordingChanged = false;
-    android::sp<ImageConverter> mConverter;
-    android::sp<EglProgramManager> mProgram;  // written by the render thread under the lock
 
     // The feeds' maps and the pairing; the render thread reads them in every pass.
     std::mutex mPairLock;
@@ -185,19 +172,14 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     FacePtr mPendingFace;         // the paired record, handed to the filter with its frame
 
     std::atomic<bool> mPreviewStopped{false};
-    std::atomic<bool> mSaveAsFlipped{false};
 
-    std::recursive_mutex mListenerLock;  // held while a result is delivered
-    VexImagingProcessorListener* mListener = nullptr;
-    std::atomic<bool> mHasListener{false};
+    ListenerSlot<VexImagingProcessorListener> mListener;
 
-    std::mutex mThreadLock;
-    android::sp<RenderLoop> mRenderThread;
+    RenderThreadSlot mThread;
+
+    PreviewOutput mOutput;
 
     // Render thread only.
-    android::sp<EglEnvironment> mEnvironment;
-    android::sp<EglSurface> mPreviewSurface;
-    android::sp<ANativeWindow> mSurfaceWindow;
     android::sp<SurfaceWrapper> mCameraInput;
     int mInputWidth = 0;  // the frame size the camera input was made for
     int mInputHeight = 0;
@@ -209,6 +191,7 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     EffectSelector mSelector;
     CapturePath mCaptures;
     Recorder mRecorder;
+    EffectStage mStage;
     std::unique_ptr<Hooks> mHooks;
-    std::unique_ptr<Finisher> mFinisher;
+    std::unique_ptr<ListenerFinisher> mFinisher;
 };

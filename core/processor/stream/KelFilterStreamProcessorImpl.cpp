@@ -1,12 +1,9 @@
 #define LOG_TAG "VEXIMAGING"
 #include "processor/stream/KelFilterStreamProcessorImpl.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdlib>
 #include <cstring>
 
-#include <android/asset_manager_jni.h>
 #include <android/native_window.h>
 #include <android_runtime/android_graphics_SurfaceTexture.h>
 #include <android_runtime/android_view_Surface.h>
@@ -21,10 +18,9 @@
 namespace {
 
 constexpr const char kName[] = "KelFilterStreamProcessor";
-constexpr int kPreviewSurfaceTypeSet = 1;  // previewSurfaceType once setCameraMode was called
-constexpr int kNoLatchWait = 1;            // updateTexImage(ts): one latch, no wait
-constexpr int kWaitFirstFrame = 0;         // updateTexImage(ts): wait for the first camera frame
-constexpr int kRunningThreadLine = 1364;   // the line the "already running" error names
+// previewSurfaceType once setCameraMode was called
+constexpr int kPreviewSurfaceTypeSet = EffectStage::kRecordedSurfaceType;
+constexpr int kRunningThreadLine = 1364;  // the line the "already running" error names
 
 const RenderPolicy kRenderPolicy = {
     kName,  // threadName
@@ -36,6 +32,12 @@ const RenderPolicy kRenderPolicy = {
     false,  // waitBeforePass
     false,  // retryInitializeGL
     true,   // logThreadIds
+};
+
+const PreviewOutput::Policy kOutputPolicy = {
+    true,   // surfaceWithoutWindow
+    false,  // reportMissingWindow
+    "EGL ERROR: eglSwapBuffers failed.",
 };
 
 constexpr EffectSelector::PackageKind kPackageKinds[] = {
@@ -105,20 +107,25 @@ const char* logText(const char* text) {
 class KelFilterStreamProcessorImpl::Hooks : public RenderClient {
   public:
     explicit Hooks(KelFilterStreamProcessorImpl& p) : mP(p) {}
-    void initializeEGLEnv() override { mP.initializeEGLEnv(); }
+    void initializeEGLEnv() override {
+        mP.mLastTransform = 0;
+        mP.mOutput.initialize();
+    }
     int attachCameraInput() override {
-        mP.attachCameraInput();
+        mP.mInput.attach();
         return 0;
     }
     bool initializeGL() override { return mP.initializeGL(); }
     bool takeUpChanges() override { return mP.takeUpChanges(); }
-    int bindPreview() override { return mP.mPreviewSurface != nullptr ? mP.mPreviewSurface->bindSurface() : -1; }
-    LatchResult latchCamera(bool first) override { return mP.updateCameraSource(first); }
+    int bindPreview() override { return mP.mOutput.bind(); }
+    // A pass without a new frame draws the frame held so far (endPassWithoutFrame is off).
+    LatchResult latchCamera(bool first) override { return mP.mInput.latch(mP.mPreviewStopped, first); }
     void updateTransform() override { mP.updateCameraTransform(); }
-    void drawFrame() override { mP.onDrawFrame(); }
-    SwapResult swapPreview() override { return mP.swapPreview(); }
+    void drawFrame() override { mP.mStage.draw(); }
+    SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
     void serveCapture() override { mP.onDrawFrameTakePicture(); }
-    void serveRecording(int64_t) override { mP.onDrawFrameRecording(); }
+    // No presentation times: the recording is stepped without the pass's time.
+    void serveRecording(int64_t) override { mP.mStage.record(0); }
     void releaseFromGL() override { mP.releaseFromGL(); }
     void wakeCameraInput() override { mP.previewRequestRender(); }
     bool isRecording() override { return mP.mRecorder.recording(); }
@@ -142,58 +149,37 @@ KelFilterStreamProcessor* KelFilterStreamProcessor::create() {
 }
 
 KelFilterStreamProcessorImpl::KelFilterStreamProcessorImpl()
-    : mConverter(ImageConverter::createAsyncConverter()),
+    : mOutput(kOutputPolicy),
       mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
       mSelector(kSelectionPolicy),
       mCaptures(kCapturePolicy),
       mRecorder(kRecordingPolicy),
+      mStage(mSelector, mCaptures, mRecorder, mOutput),
       mHooks(new Hooks(*this)),
       mFinisher(new Finisher(*this)) {}
 
 KelFilterStreamProcessorImpl::~KelFilterStreamProcessorImpl() {
-    bool running;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        running = mRenderThread != nullptr;
-    }
     // The render thread holds a plain pointer to this processor: it must end first.
-    if (running) release();
+    if (mThread.running()) release();
     mCatalog.clear();
 }
 
 int KelFilterStreamProcessorImpl::release() {
     ALOGD("%s", "release");
-    android::sp<RenderLoop> thread;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        thread = mRenderThread;
-    }
-    if (thread != nullptr) {
-        thread->destroyAndWait();
-        thread->requestExitAndWait();
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mRenderThread.clear();
-    }
+    mThread.stop();
     releaseCommon();
     return kOk;
 }
 
 void KelFilterStreamProcessorImpl::releaseCommon() {
     ALOGD("%s", "releaseCommon");
-    android::sp<ImageConverter> converter;
+    // The window keeps its sticky transform.
+    android::sp<ImageConverter> converter = mStage.releaseCommon(false);
     {
         std::lock_guard<std::mutex> lock(mLock);
-        converter = mConverter;
-        mConverter.clear();
-        mSelector.clear();
-        // The window keeps its sticky transform.
-        mPreviewWindow.clear();
         mPictureInput.reset();
         mPictureWanted = false;
-        mCaptures.clear();
     }
-    // The converter goes outside the lock: its destruction waits for a delivery in progress, which
-    // may itself need the lock (and does not wait when this is its own thread).
     converter.clear();
 }
 
@@ -204,15 +190,12 @@ int KelFilterStreamProcessorImpl::initialize() {
 
 int KelFilterStreamProcessorImpl::setListener(KelFilterProcessorListener* listener) {
     ALOGD("%s", "setListener");
-    std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-    mListener = listener;
-    mHasListener = listener != nullptr;
+    mListener.set(listener);
     return kOk;
 }
 
 bool KelFilterStreamProcessorImpl::isStopped() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    return mRenderThread == nullptr || mRenderThread->hasRequestedStop();
+    return mThread.stopped();
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
@@ -230,14 +213,7 @@ int KelFilterStreamProcessorImpl::setEffect(const char* name) {
 
 int KelFilterStreamProcessorImpl::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", logText(spec), static_cast<void*>(assetManager));
-    if (spec == nullptr) return kBadSpecification;
-    AAssetManager* manager = nullptr;
-    if (assetManager != nullptr) {
-        manager = AAssetManager_fromJava(env, assetManager);
-        if (manager == nullptr) return kBadSpecification;
-    }
-    return mSelector.selectByPackage(
-        spec, [&](const char* package) { PackageUsers::registerPackage(package, manager, env, assetManager); });
+    return PackageUsers::selectPackage(mSelector, spec, env, assetManager, kBadSpecification);
 }
 
 int KelFilterStreamProcessorImpl::setEffectParameter(const char* text) {
@@ -264,19 +240,11 @@ int KelFilterStreamProcessorImpl::setProcessorParameter(const char* text) {
 
 int KelFilterStreamProcessorImpl::startRenderThread() {
     ALOGD("%s", "startRenderThread");
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) {
-        ALOGE("EGL Error: Render thread is running!! %s:%d", "startRenderThread", kRunningThreadLine);
-        return android::INVALID_OPERATION;
-    }
-    mLastTransform = 0;
-    mRenderThread = new RenderLoop(kRenderPolicy, *mHooks);
-    return mRenderThread->start();
+    return mThread.start(kRenderPolicy, *mHooks, kRunningThreadLine);
 }
 
 void KelFilterStreamProcessorImpl::requestRender() {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->requestRender();
+    mThread.requestRender();
 }
 
 void KelFilterStreamProcessorImpl::stopPreview() {
@@ -287,45 +255,27 @@ void KelFilterStreamProcessorImpl::stopPreview() {
 
 void KelFilterStreamProcessorImpl::setCameraMode(int frontCamera) {
     ALOGD("%s", "setCameraMode");
-    std::lock_guard<std::mutex> lock(mLock);
-    mCameraMode =
-        frontCamera == 0 ? EglProgramManager::CAMERA_MODE_SINGLE : EglProgramManager::CAMERA_MODE_SINGLE_FRONT;
-    mPreviewSurfaceType = kPreviewSurfaceTypeSet;
+    mStage.setCameraMode(frontCamera);
+    mStage.setSurfaceType(kPreviewSurfaceTypeSet);
 }
 
 int KelFilterStreamProcessorImpl::getCameraMode() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mPreviewSurfaceType == kPreviewSurfaceTypeSet ? static_cast<int>(EglProgramManager::CAMERA_MODE_SINGLE)
-                                                         : mCameraMode;
+    return mStage.reportedCameraMode();
 }
 
 void KelFilterStreamProcessorImpl::setSaveAsFlipped(bool flipped) {
     ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mSaveAsFlipped = flipped;
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-    }
-    if (program != nullptr) program->setSaveAsFlipped(flipped);
-    android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-    if (copy != nullptr) copy->setSaveAsFlipped(flipped);
+    mStage.setSaveAsFlipped(flipped);
 }
 
 void KelFilterStreamProcessorImpl::setCameraSize(int width, int height) {
     ALOGD("%s : %d, %d", "setCameraSize", width, height);
-    std::lock_guard<std::mutex> lock(mLock);
-    mCameraWidth = width;
-    mCameraHeight = height;
-    if (mProgram != nullptr) mProgram->setCameraGeometry(width, height, 0, 0);
+    mStage.setCameraSize(width, height);
 }
 
 void KelFilterStreamProcessorImpl::setPreviewSize(int width, int height) {
     ALOGD("%s : %d, %d", "setPreviewSize", width, height);
-    std::lock_guard<std::mutex> lock(mLock);
-    mPreviewWidth = width;
-    mPreviewHeight = height;
-    if (mProgram != nullptr) mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+    mStage.setPreviewSize(width, height);
 }
 
 int KelFilterStreamProcessorImpl::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
@@ -342,13 +292,8 @@ int KelFilterStreamProcessorImpl::setPreviewSource(const android::sp<android::GL
         new SurfaceWrapper(0, consumer, producer, SurfaceWrapper::WINDOW_TYPE_EXTERNAL_CPU);
     input->initialize();
     setCameraSize(input->getWidth(), input->getHeight());
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mCameraInput = input;
-        mInputChanged = true;
-    }
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->wake();
+    mInput.give(input);
+    mThread.wake();
     return kOk;
 }
 
@@ -361,25 +306,17 @@ int KelFilterStreamProcessorImpl::setPreviewTarget(JNIEnv* env, jobject surface)
 int KelFilterStreamProcessorImpl::setPreviewTarget(const android::sp<ANativeWindow>& window) {
     if (window == nullptr) {
         ALOGD("EGL: called KelFilterStreamProcessor::setPreviewWindow with NULL window");
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWindow.clear();
-        mWindowChanged = true;
-        mPreviewWidth = 0;
-        mPreviewHeight = 0;
+        mStage.clearPreviewSize();
         // The render thread releases the preview surface it draws on.
+        mOutput.give(nullptr);
     } else {
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            mPreviewWindow = window;
-            mWindowChanged = true;
-        }
+        mOutput.give(window);
         const int width = ANativeWindow_getWidth(window.get());
         const int height = ANativeWindow_getHeight(window.get());
         setPreviewSize(width, height);
         ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", width, height, static_cast<void*>(window.get()));
     }
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mRenderThread->wake();
+    mThread.wake();
     return kOk;
 }
 
@@ -395,307 +332,75 @@ int KelFilterStreamProcessorImpl::setRecordingSurface(JNIEnv* env, jobject surfa
 }
 
 int KelFilterStreamProcessorImpl::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {
-    android::sp<ANativeWindow> window;
-    const void* program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        window = mPreviewWindow;
-        program = mProgram.get();
-    }
+    const android::sp<ANativeWindow> window = mOutput.window();
+    const android::sp<EglProgramManager> program = mStage.program();
     bool stopped = false;
-    const int result = mRecorder.setSurface(producer, window != nullptr, program, &stopped, window.get());
+    const int result = mRecorder.setSurface(producer, window != nullptr, program.get(), &stopped, window.get());
     if (stopped) requestRender();
     return result;
 }
 
 int KelFilterStreamProcessorImpl::setCameraSource() {
     // The render thread attaches the camera input at its next pass.
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mCameraInput != nullptr) mInputChanged = true;
+    mInput.reattach();
     return kOk;
 }
 
 int KelFilterStreamProcessorImpl::flushCameraSource() {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mBoundInput != nullptr) mBoundInput->flushTexImage();
+    mInput.flush();
     return kOk;
 }
 
 void KelFilterStreamProcessorImpl::previewRequestRender() {
-    android::sp<SurfaceWrapper> input;
-    android::sp<SurfaceWrapper> bound;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        input = mCameraInput;
-        bound = mBoundInput;
-    }
-    if (input != nullptr) input->requestRender();
-    if (bound != nullptr && bound != input) bound->requestRender();
+    mInput.wake();
 }
 
 // --- Render thread ----------------------------------------------------------------------------------
 
-void KelFilterStreamProcessorImpl::initializeEGLEnv() {
-    mEnvironment = EglEnvironment::create();
-    mEnvironment->initialize();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSurfaceWindow = mPreviewWindow;
-        mWindowChanged = false;
-    }
-    mPreviewSurface = EglSurface::create(mEnvironment, mSurfaceWindow, EglSurface::SURFACE_TYPE_PREVIEW);
-    mPreviewSurface->initialize();
-    mPreviewSurface->bindSurface();
-}
-
-void KelFilterStreamProcessorImpl::attachCameraInput() {
-    android::sp<SurfaceWrapper> input;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        input = mCameraInput;
-        mInputChanged = false;
-        mBoundInput = input;
-    }
-    if (input != nullptr) input->rebindingTexImage();
-}
-
-void KelFilterStreamProcessorImpl::setupPreviewGeometry() {
-    int cameraMode, surfaceType, cameraWidth, cameraHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        cameraMode = mCameraMode;
-        surfaceType = mPreviewSurfaceType;
-        cameraWidth = mCameraWidth;
-        cameraHeight = mCameraHeight;
-    }
-    if (mProgram == nullptr) return;
-    mProgram->setCameraGeometryType(
-        surfaceType != kPreviewSurfaceTypeSet && cameraMode == EglProgramManager::CAMERA_MODE_SINGLE_FRONT
-            ? EglProgramManager::GEOMETRY_TYPE_ROTATE_180
-            : EglProgramManager::GEOMETRY_TYPE_FLIP,
-        0);
-    const int width = mPreviewSurface != nullptr ? mPreviewSurface->getWidth() : 0;
-    const int height = mPreviewSurface != nullptr ? mPreviewSurface->getHeight() : 0;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = width;
-        mPreviewHeight = height;
-    }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mSurfaceWindow.get()));
-    mProgram->setCameraGeometry(cameraWidth, cameraHeight, 0, 0);
-    mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
-}
-
 bool KelFilterStreamProcessorImpl::initializeGL() {
-    if (mPreviewSurface != nullptr) mPreviewSurface->bindSurface();
-    int surfaceType, cameraMode;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        surfaceType = mPreviewSurfaceType;
-        cameraMode = mCameraMode;
-    }
-    android::sp<EglProgramManager> program = EglProgramManager::create(surfaceType);
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mProgram = program;
-    }
-    setupPreviewGeometry();
-    mSelector.attachProgram(program);
-    if (program->initialize(cameraMode, false) != kOk) {
-        ALOGE("EGL: Program could not be loaded.");
-        return false;
-    }
-    program->setSaveAsFlipped(mSaveAsFlipped);
-    int cameraWidth, cameraHeight, previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        cameraWidth = mCameraWidth;
-        cameraHeight = mCameraHeight;
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    mRecorder.initializeFrameBuffer(cameraWidth, cameraHeight, previewWidth, previewHeight);
-    return mRecorder.initializeCopyProgram(surfaceType, previewWidth, previewHeight, mSaveAsFlipped);
+    mOutput.bind();
+    return mStage.build();
 }
 
 bool KelFilterStreamProcessorImpl::takeUpChanges() {
-    android::sp<SurfaceWrapper> input;
-    android::sp<SurfaceWrapper> oldInput;
-    android::sp<ANativeWindow> window;
-    bool inputChanged, windowChanged;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        inputChanged = mInputChanged;
-        windowChanged = mWindowChanged;
-        mInputChanged = false;
-        mWindowChanged = false;
-        input = mCameraInput;
-        window = mPreviewWindow;
-        if (inputChanged) {
-            oldInput = mBoundInput;
-            mBoundInput = input;
-        }
-    }
-    if (inputChanged) {
-        if (oldInput != nullptr && oldInput != input) oldInput->release();
-        if (input != nullptr) input->rebindingTexImage();
-    }
-    if (windowChanged && window != mSurfaceWindow) {
-        if (mPreviewSurface != nullptr) {
-            mPreviewSurface->unbindSurface();
-            mPreviewSurface->release();
-        }
-        mPreviewSurface.clear();
-        mSurfaceWindow = window;
+    const bool inputChanged = mInput.takeUp();
+    const PreviewOutput::Change window = mOutput.takeUp();
+    if (window == PreviewOutput::REMADE) {
         // A new window has not seen the camera's transform yet.
         mLastTransform = 0;
-        mPreviewSurface = EglSurface::create(mEnvironment, window, EglSurface::SURFACE_TYPE_PREVIEW);
-        mPreviewSurface->initialize();
-        mPreviewSurface->bindSurface();
-        setupPreviewGeometry();
+        mStage.setUpPreviewGeometry();
     }
-    if (inputChanged || windowChanged) {
-        int cameraWidth, cameraHeight, previewWidth, previewHeight;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            cameraWidth = mCameraWidth;
-            cameraHeight = mCameraHeight;
-            previewWidth = mPreviewWidth;
-            previewHeight = mPreviewHeight;
-        }
-        if (mProgram != nullptr) mProgram->setCameraGeometry(cameraWidth, cameraHeight, 0, 0);
-        mRecorder.initializeFrameBuffer(cameraWidth, cameraHeight, previewWidth, previewHeight);
-        android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-        if (copy != nullptr) {
-            copy->setCameraGeometry(previewWidth, previewHeight, 0, 0);
-            copy->setPreviewGeometry(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
-        }
-    }
-    return mSurfaceWindow != nullptr;
-}
-
-RenderClient::LatchResult KelFilterStreamProcessorImpl::updateCameraSource(bool first) {
-    android::sp<SurfaceWrapper> input = mBoundInput;
-    if (input == nullptr) return RenderClient::LATCH_NO_INPUT;
-    if (mPreviewStopped) {
-        input->updateTexImage(static_cast<long long>(kNoLatchWait));
-        return RenderClient::LATCH_FRAME;
-    }
-    if (first) {
-        input->updateTexImage(static_cast<long long>(kWaitFirstFrame));
-        return RenderClient::LATCH_FRAME;
-    }
-    // The loop draws the frame held so far when nothing new came (endPassWithoutFrame is off).
-    return input->updateTexImage() == kNoNewFrame ? RenderClient::LATCH_NO_FRAME : RenderClient::LATCH_FRAME;
+    if (inputChanged || window != PreviewOutput::UNCHANGED) mStage.takeUpSizes();
+    return mOutput.surfaceWindow() != nullptr;
 }
 
 void KelFilterStreamProcessorImpl::updateCameraTransform() {
-    if (mBoundInput == nullptr) return;
-    const int transform = mBoundInput->getCurrentTransform();
+    const android::sp<SurfaceWrapper>& input = mInput.bound();
+    if (input == nullptr) return;
+    const int transform = input->getCurrentTransform();
     if (transform == mLastTransform) return;
     mLastTransform = transform;
-    if (mSurfaceWindow != nullptr) native_window_set_buffers_sticky_transform(mSurfaceWindow.get(), transform);
-}
-
-void KelFilterStreamProcessorImpl::onDrawFrame() {
-    if (mProgram == nullptr) return;
-    if (mRecorder.active()) {
-        int previewWidth, previewHeight, cameraMode;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            previewWidth = mPreviewWidth;
-            previewHeight = mPreviewHeight;
-            cameraMode = mCameraMode;
-        }
-        if (mRecorder.drawThroughFrameBuffer(mProgram, previewWidth, previewHeight, cameraMode, mSaveAsFlipped)) {
-            return;
-        }
-    }
-    mProgram->onDrawFrame();
-}
-
-RenderClient::SwapResult KelFilterStreamProcessorImpl::swapPreview() {
-    if (mPreviewStopped) return RenderClient::SWAP_SKIPPED;
-    if (mPreviewSurface != nullptr && mPreviewSurface->swapSurface() == kOk) return RenderClient::SWAP_DONE;
-    ALOGW("EGL ERROR: eglSwapBuffers failed.");
-    return RenderClient::SWAP_FAILED;
+    if (mOutput.surfaceWindow() != nullptr)
+        native_window_set_buffers_sticky_transform(mOutput.surfaceWindow(), transform);
 }
 
 void KelFilterStreamProcessorImpl::onDrawFrameTakePicture() {
     CaptureTarget target;
-    target.display = mEnvironment != nullptr ? mEnvironment->getEGLDisplay() : EGL_NO_DISPLAY;
-    target.program = mProgram;
-    android::sp<SurfaceWrapper> input = mBoundInput;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        target.converter = mConverter;
-        target.previewWidth = mPreviewWidth;
-        target.previewHeight = mPreviewHeight;
-        // Snapshots come at the preview size here.
-        target.snapshotResultWidth = mPreviewWidth;
-        target.snapshotResultHeight = mPreviewHeight;
-    }
-    target.restorePreviewGeometry = [this]() { setupPreviewGeometry(); };
+    android::sp<SurfaceWrapper> input = mInput.bound();
+    // Snapshots come at the preview size here.
+    mStage.previewSize(&target.snapshotResultWidth, &target.snapshotResultHeight);
+    target.restorePreviewGeometry = [this]() { mStage.setUpPreviewGeometry(); };
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    mCaptures.serve(target, mHasListener, *mFinisher);
-}
-
-void KelFilterStreamProcessorImpl::onDrawFrameRecording() {
-    Recorder::Frame frame;
-    frame.environment = mEnvironment;
-    frame.previewSurface = mPreviewSurface;
-    frame.saveAsFlipped = mSaveAsFlipped;
-    int previewWidth, previewHeight;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        frame.hasPreviewWindow = mPreviewWindow != nullptr && mSurfaceWindow != nullptr;
-        frame.cameraMode = mCameraMode;
-        previewWidth = mPreviewWidth;
-        previewHeight = mPreviewHeight;
-    }
-    const int oldWidth = previewWidth;
-    const int oldHeight = previewHeight;
-    mRecorder.step(frame, &previewWidth, &previewHeight);
-    if (previewWidth != oldWidth || previewHeight != oldHeight) {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = previewWidth;
-        mPreviewHeight = previewHeight;
-    }
+    mStage.serveCapture(target, mListener.has(), *mFinisher);
 }
 
 void KelFilterStreamProcessorImpl::releaseFromGL() {
     ALOGD("%s", "releaseFromGL");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    mCaptures.releaseGL();
-    // The filter hands its GL objects to the program, which frees them on this thread.
-    mSelector.detachProgram();
-    android::sp<EglProgramManager> program;
-    android::sp<SurfaceWrapper> input;
-    android::sp<SurfaceWrapper> bound;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-        mProgram.clear();
-        input = mCameraInput;
-        bound = mBoundInput;
-        mBoundInput.clear();
-        mCameraInput.clear();
-    }
-    if (program != nullptr) program->release();
-    program.clear();
-    mRecorder.releaseGL();
-    if (bound != nullptr) bound->release();
-    if (input != nullptr && input != bound) input->release();
-    if (mPreviewSurface != nullptr) {
-        mPreviewSurface->unbindSurface();
-        mPreviewSurface->release();
-    }
-    mPreviewSurface.clear();
-    mSurfaceWindow.clear();
-    if (mEnvironment != nullptr) mEnvironment->release();
-    mEnvironment.clear();
+    mStage.release();
+    mInput.release();
+    mOutput.release();
 }
 
 // --- Exported factory -------------------------------------------------------------------------------

@@ -21,11 +21,16 @@
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
+#include "processor/loop/CameraInput.h"
 #include "processor/loop/CapturePath.h"
 #include "processor/loop/EffectSelector.h"
+#include "processor/loop/EffectStage.h"
+#include "processor/loop/ListenerSlot.h"
 #include "processor/loop/PackageUsers.h"
+#include "processor/loop/PreviewOutput.h"
 #include "processor/loop/Recorder.h"
 #include "processor/loop/RenderLoop.h"
+#include "processor/loop/RenderThreadSlot.h"
 #include <veximaging/KelFilterStreamProcessor.h>
 #include <veximaging/OnFrameListener.h>
 
@@ -131,62 +136,35 @@ class VEX_EXPORT KelFilterStreamProcessorImpl : public KelFilterStreamProcessor,
     int orientationNow(int mode);
     void finish(CaptureOrder& order, const PxImage& image);
     bool deliver(unsigned char* jpeg, unsigned int size);  // true: the listener keeps the buffer
-    void setupPreviewGeometry();
 
     // Render-thread steps.
-    void initializeEGLEnv();
-    void attachCameraInput();
     bool initializeGL();
     bool takeUpChanges();
-    RenderClient::LatchResult updateCameraSource(bool first);
     void updateCameraTransform();
-    void onDrawFrame();
-    RenderClient::SwapResult swapPreview();
     void onDrawFrameTakePicture();
-    void onDrawFrameRecording();
     void releaseFromGL();
 
-    std::mutex mLock;  // guards the members up to mPictureWanted
-    int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
-    int mPreviewSurfaceType = 0;
-    int mCameraWidth = 0;
-    int mCameraHeight = 0;
-    int mPreviewWidth = 0;
-    int mPreviewHeight = 0;
-    android::sp<ANativeWindow> mPreviewWindow;
-    bool mWindowChanged = false;
-    android::sp<SurfaceWrapper> mCameraInput;
-    bool mInputChanged = false;
-    android::sp<SurfaceWrapper> mBoundInput;  // written by the render thread under the lock
-    android::sp<ImageConverter> mConverter;
-    android::sp<EglProgramManager> mProgram;  // written by the render thread under the lock
-    PxImagePtr mPictureInput;                 // applyToPicture's picture, waiting for its request
-    bool mPictureWanted = false;              // a picture request waits for applyToPicture
+    std::mutex mLock;             // guards the members up to mPictureWanted
+    PxImagePtr mPictureInput;     // applyToPicture's picture, waiting for its request
+    bool mPictureWanted = false;  // a picture request waits for applyToPicture
 
     std::atomic<bool> mPreviewStopped{false};
-    std::atomic<bool> mSaveAsFlipped{false};
     std::atomic<int> mExifOrientation{0};  // degrees
 
-    std::recursive_mutex mListenerLock;  // held while a result is delivered
-    KelFilterProcessorListener* mListener = nullptr;
-    // Whether a listener is set, for the render thread, which must not wait for a delivery in progress
-    // (a listener may release the processor from inside its callback).
-    std::atomic<bool> mHasListener{false};
+    ListenerSlot<KelFilterProcessorListener> mListener;
 
-    std::mutex mThreadLock;
-    android::sp<RenderLoop> mRenderThread;
+    RenderThreadSlot mThread;
 
-    // Render thread only.
-    android::sp<EglEnvironment> mEnvironment;
-    android::sp<EglSurface> mPreviewSurface;
-    android::sp<ANativeWindow> mSurfaceWindow;
-    int mLastTransform = 0;
+    PreviewOutput mOutput;
+    CameraInput mInput;
+    int mLastTransform = 0;  // render thread
 
     android::sp<VexBuiltInFilterCatalog> mCatalog;
     PackageUsers mPackageUsers;
     EffectSelector mSelector;
     CapturePath mCaptures;
     Recorder mRecorder;
+    EffectStage mStage;
     std::unique_ptr<Hooks> mHooks;
     std::unique_ptr<Finisher> mFinisher;
 };

@@ -19,6 +19,7 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/buffer/GraphicBufferWrapper.h"
+#include "processor/loop/PictureRequests.h"
 #include "processor/stream/KelFilterStreamProcessorImpl.h"
 
 namespace {
@@ -98,12 +99,7 @@ int KelFilterStreamProcessorImpl::orientationFor(int mode, int degrees, int came
 }
 
 int KelFilterStreamProcessorImpl::orientationNow(int mode) {
-    int cameraMode;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        cameraMode = mCameraMode;
-    }
-    return orientationFor(mode, mExifOrientation, cameraMode, mSaveAsFlipped);
+    return orientationFor(mode, mExifOrientation, mStage.cameraMode(), mStage.saveAsFlipped());
 }
 
 // --- Requests (caller threads) ----------------------------------------------------------------------
@@ -145,14 +141,7 @@ void KelFilterStreamProcessorImpl::requestHeldPicture(PxImagePtr picture) {
 }
 
 int KelFilterStreamProcessorImpl::checkPictureRequest() {
-    if (isStopped()) {
-        ALOGE("In %s, KelFilterStreamProcessor is already stopped! Can not take a picture.", "applyToPicture");
-        return kStopped;
-    }
-    if (!mHasListener) {
-        ALOGE("In %s, no picture listener was set. Aborting.", "applyToPicture");
-        return kStopped;
-    }
+    if (!PictureRequests::admitted("KelFilterStreamProcessor", isStopped(), mListener.has())) return kStopped;
     return kOk;
 }
 
@@ -175,27 +164,14 @@ int KelFilterStreamProcessorImpl::applyToPicture(PxImage* picture) {
 
 void KelFilterStreamProcessorImpl::startImageCapture(JNIEnv* env, jobject directBuffer, int size) {
     ALOGD("%s", "startImageCapture");
-    void* address = env != nullptr && directBuffer != nullptr ? env->GetDirectBufferAddress(directBuffer) : nullptr;
-    const jlong capacity = address != nullptr ? env->GetDirectBufferCapacity(directBuffer) : -1;
-    // A buffer that is not direct, or one shorter than the JPEG it is said to hold, is not read.
-    if (address == nullptr || capacity < 0 || size <= 0 || static_cast<int64_t>(size) > capacity) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return;
-    }
-    startPictureCapture(static_cast<const unsigned char*>(address), size);
+    const unsigned char* jpeg = PictureRequests::directBufferJpeg(env, directBuffer, size);
+    if (jpeg != nullptr) startPictureCapture(jpeg, size);
 }
 
 void KelFilterStreamProcessorImpl::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
     ALOGD("%s", "startBufferCapture");
-    if (env == nullptr || jpeg == nullptr) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return;
-    }
-    const jsize length = env->GetArrayLength(jpeg);
-    jbyte* bytes = env->GetByteArrayElements(jpeg, nullptr);
-    if (bytes == nullptr) return;
-    const int decoded = startPictureCapture(reinterpret_cast<const unsigned char*>(bytes), length);
-    env->ReleaseByteArrayElements(jpeg, bytes, 0);
+    const int decoded = PictureRequests::withByteArray(
+        env, jpeg, [this](const unsigned char* bytes, int64_t size) { return startPictureCapture(bytes, size); });
     if (decoded == kOk) env->DeleteLocalRef(jpeg);
 }
 
@@ -218,9 +194,9 @@ int KelFilterStreamProcessorImpl::startPictureCapture(const unsigned char* jpeg,
 // --- Results (converter thread) ---------------------------------------------------------------------
 
 bool KelFilterStreamProcessorImpl::deliver(unsigned char* jpeg, unsigned int size) {
-    std::lock_guard<std::recursive_mutex> lock(mListenerLock);
-    if (mListener == nullptr) return false;
-    return mListener->onFrameProcessed(jpeg, size) != 0;
+    bool kept = false;
+    mListener.deliver([&](KelFilterProcessorListener& listener) { kept = listener.onFrameProcessed(jpeg, size) != 0; });
+    return kept;
 }
 
 void KelFilterStreamProcessorImpl::finish(CaptureOrder& order, const PxImage& image) {

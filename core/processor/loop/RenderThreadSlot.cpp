@@ -1,0 +1,47 @@
+#define LOG_TAG "VEXIMAGING"
+#include "processor/loop/RenderThreadSlot.h"
+
+#include <log/log.h>
+
+android::status_t RenderThreadSlot::start(const RenderPolicy& policy, RenderClient& client, int line) {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mThread != nullptr) {
+        ALOGE("EGL Error: Render thread is running!! %s:%d", "startRenderThread", line);
+        return android::INVALID_OPERATION;
+    }
+    mThread = new RenderLoop(policy, client);
+    return mThread->start();
+}
+
+void RenderThreadSlot::stop() {
+    android::sp<RenderLoop> thread;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        thread = mThread;
+    }
+    if (thread == nullptr) return;
+    thread->destroyAndWait();
+    thread->requestExitAndWait();
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mThread == thread) mThread.clear();
+}
+
+bool RenderThreadSlot::running() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mThread != nullptr;
+}
+
+bool RenderThreadSlot::stopped() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mThread == nullptr || mThread->hasRequestedStop();
+}
+
+void RenderThreadSlot::requestRender() {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mThread != nullptr) mThread->requestRender();
+}
+
+void RenderThreadSlot::wake() {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mThread != nullptr) mThread->wake();
+}
