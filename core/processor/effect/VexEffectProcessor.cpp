@@ -106,7 +106,9 @@ class VexEffectProcessor::Hooks : public RenderClient {
     bool initializeGL() override { return mP.initializeGL(); }
     bool takeUpChanges() override { return mP.takeUpChanges(); }
     int bindPreview() override { return mP.mOutput.bind(); }
-    LatchResult latchCamera(bool first) override { return mP.mInput.latch(mP.mPreviewStopped, first); }
+    LatchResult latchCamera(bool first) override {
+        return mP.mInput.latch(mP.mPreviewStopped, first, mP.mStage.builtProgram().get());
+    }
     void updateTransform() override { mP.updateCameraTransform(); }
     void drawFrame() override { mP.mStage.draw(); }
     SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }

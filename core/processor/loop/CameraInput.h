@@ -8,6 +8,7 @@
 #include <utils/StrongPointer.h>
 
 #include "platform/window/SurfaceWrapper.h"
+#include "egl/EglProgramManager.h"
 #include "processor/loop/RenderLoop.h"
 
 class CameraInput {
@@ -36,7 +37,9 @@ class CameraInput {
     const android::sp<SurfaceWrapper>& bound() const { return mBound; }
     /// Latches the bound input: without a wait while the preview is stopped, waiting for the first
     /// frame on the first pass, else whatever came.
-    RenderClient::LatchResult latch(bool stopped, bool first);
+    /// program (may be null) is given the latched frame's texture transform, which filters that draw the
+    /// camera themselves read.
+    RenderClient::LatchResult latch(bool stopped, bool first, EglProgramManager* program);
     /// Releases the inputs given and bound.
     void release();
 

@@ -119,7 +119,9 @@ class KelFilterStreamProcessorImpl::Hooks : public RenderClient {
     bool takeUpChanges() override { return mP.takeUpChanges(); }
     int bindPreview() override { return mP.mOutput.bind(); }
     // A pass without a new frame draws the frame held so far (endPassWithoutFrame is off).
-    LatchResult latchCamera(bool first) override { return mP.mInput.latch(mP.mPreviewStopped, first); }
+    LatchResult latchCamera(bool first) override {
+        return mP.mInput.latch(mP.mPreviewStopped, first, mP.mStage.builtProgram().get());
+    }
     void updateTransform() override { mP.updateCameraTransform(); }
     void drawFrame() override { mP.mStage.draw(); }
     SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
