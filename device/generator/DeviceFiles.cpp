@@ -5,6 +5,7 @@
 #include "LookupTables.h"
 #include "PipMasks.h"
 #include "PngWriter.h"
+#include "SampleCarnival.h"
 #include "SampleMakeup.h"
 #include "SampleStamp.h"
 #include "SampleSticker.h"
@@ -13,6 +14,13 @@ namespace devicefiles {
 
 // The folder of the sample sticker package (a path literal prefix).
 #define VEX_SAMPLE_STICKER_DIR "/system/cameradata/veximaging/Sticker/com.vexlo.sample.sticker/"
+
+// The folder of the second sample sticker package (a path literal prefix), and a row of one picture.
+#define VEX_SAMPLE_CARNIVAL_DIR "/system/cameradata/veximaging/Sticker/com.vexlo.sample.carnival/"
+#define VEX_SAMPLE_CARNIVAL_PICTURE(file, kind, frame)                                                              \
+    {                                                                                                               \
+        VEX_SAMPLE_CARNIVAL_DIR "assets/carnival/" file, [] { return encodePng(makeCarnivalPicture(kind, frame)); } \
+    }
 
 // The folder of the sample makeup package (a path literal prefix), and a row of one layer picture.
 #define VEX_SAMPLE_MAKEUP_DIR "/system/cameradata/veximaging/Makeup/com.vexlo.sample.makeup/"
@@ -100,6 +108,20 @@ const std::vector<DeviceFile>& deviceFiles() {
         {VEX_SAMPLE_STICKER_DIR "records/faceinfo.bin", [] { return makeSampleFaceRecord(0); }},
         {VEX_SAMPLE_STICKER_DIR "records/faceinfo_wink.bin", [] { return makeSampleFaceRecord(1); }},
         {VEX_SAMPLE_STICKER_DIR "records/gestureinfo_thumbup.bin", makeSampleGestureRecord},
+        // The second sample sticker package, read from disk: "<package folder>,carnival,sticker" selects
+        // it; a face-wide sequence, a face mask, overlay frames on both layers, a sky box and a face warp.
+        {VEX_SAMPLE_CARNIVAL_DIR "assets/carnival/sticker.json", makeCarnivalDescription},
+        VEX_SAMPLE_CARNIVAL_PICTURE("face_0/frame_0.png", "mane", 0),
+        VEX_SAMPLE_CARNIVAL_PICTURE("face_0/frame_1.png", "mane", 1),
+        VEX_SAMPLE_CARNIVAL_PICTURE("face_mask_0/frame_0.png", "mask", 0),
+        VEX_SAMPLE_CARNIVAL_PICTURE("overlay_frame_0/frame_0.png", "curtains", 0),
+        VEX_SAMPLE_CARNIVAL_PICTURE("overlay_frame_0/frame_1.png", "curtains", 1),
+        VEX_SAMPLE_CARNIVAL_PICTURE("overlay_frame_1/frame_0.png", "confetti", 0),
+        VEX_SAMPLE_CARNIVAL_PICTURE("overlay_frame_1/frame_1.png", "confetti", 1),
+        VEX_SAMPLE_CARNIVAL_PICTURE("overlay_frame_2/frame_skybox_0.png", "sky", 0),
+        {VEX_SAMPLE_CARNIVAL_DIR "records/faceinfo.bin", makeCarnivalFaceRecord},
+        {VEX_SAMPLE_CARNIVAL_DIR "records/gestureinfo_victory.bin", makeCarnivalVictoryRecord},
+        {VEX_SAMPLE_CARNIVAL_DIR "records/rotationvector_upright.bin", makeCarnivalUprightRecord},
         // The sample makeup package, read from disk: "<package folder>,glam,arbeauty" selects it; every
         // layer in styles 1 and 2.
         {VEX_SAMPLE_MAKEUP_DIR "assets/glam/arbeauty.json", makeSampleMakeupDescription},

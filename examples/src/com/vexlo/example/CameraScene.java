@@ -56,11 +56,18 @@ final class CameraScene {
         }
     }
 
+    /** The centre of the face at time seconds, in pixels: (0.5, 0.52) of the picture at rest, swaying a little. */
+    static double[] faceCentre(int width, int height, double seconds) {
+        return new double[] {
+            width * (0.5 + 0.04 * Math.sin(0.8 * seconds)), height * (0.52 + 0.01 * Math.sin(1.7 * seconds))};
+    }
+
     private static void face(int[] rgb, int width, int height, double seconds) {
         double ry = 0.30 * height;
         double rx = 0.78 * ry;
-        double cx = width * (0.5 + 0.04 * Math.sin(0.8 * seconds));
-        double cy = height * (0.52 + 0.01 * Math.sin(1.7 * seconds));
+        double[] centre = faceCentre(width, height, seconds);
+        double cx = centre[0];
+        double cy = centre[1];
         fillEllipse(rgb, width, height, cx, cy - 0.18 * ry, 1.08 * rx, 0.92 * ry, HAIR);
         fillEllipse(rgb, width, height, cx, cy, rx, ry, SKIN);
         double look = 0.05 * rx * Math.sin(1.1 * seconds);

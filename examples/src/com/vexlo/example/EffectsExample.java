@@ -12,28 +12,42 @@ import java.io.File;
 public final class EffectsExample {
     /**
      * One cell: the filter id and class name it is labelled with, how it is selected (by id, by name, or by id and
-     * then a preparing step), and its parameters.
+     * then a preparing step), its parameters, and what it is fed before each shown frame (null: nothing).
      */
-    record SheetEffect(int id, String name, String effectName, String parameter, Prepare prepare) {
+    record SheetEffect(int id, String name, String effectName, String parameter, Prepare prepare, Feed feed) {
         /** A step after the selection and before the parameters: a package to select, pictures to hand over. */
         interface Prepare {
             void apply(VexEffectProcessor processor);
         }
 
+        /**
+         * Records a filter takes only once it has drawn (face records): sent before each of the cell's frames.
+         * frames() is how many frames the cell shows; the last is the one on the sheet.
+         */
+        interface Feed {
+            int frames();
+
+            void beforeFrame(VexEffectProcessor processor, int frame);
+        }
+
         SheetEffect(int id, String name) {
-            this(id, name, null, null, null);
+            this(id, name, null, null, null, null);
         }
 
         static SheetEffect named(int id, String name, String effectName) {
-            return new SheetEffect(id, name, effectName, null, null);
+            return new SheetEffect(id, name, effectName, null, null, null);
         }
 
         static SheetEffect adjusted(int id, String name, String parameter) {
-            return new SheetEffect(id, name, null, parameter, null);
+            return new SheetEffect(id, name, null, parameter, null, null);
         }
 
         static SheetEffect prepared(int id, String name, Prepare prepare, String parameter) {
-            return new SheetEffect(id, name, null, parameter, prepare);
+            return new SheetEffect(id, name, null, parameter, prepare, null);
+        }
+
+        static SheetEffect fed(int id, String name, Prepare prepare, String parameter, Feed feed) {
+            return new SheetEffect(id, name, null, parameter, prepare, feed);
         }
 
         String label() {
@@ -118,6 +132,16 @@ public final class EffectsExample {
         SheetEffect.prepared(5003, "Watermark",
             p -> DeviceSamples.feedWatermark(p, DeviceSamples.WATERMARK_PREVIEW, "2026", 4, 0xFFC040),
             "left=20,top=20,right=180,bottom=100,rotate=-10,surfaceWidth=640,surfaceHeight=480"),
+        SheetEffect.fed(5014, "Sticker", DeviceSamples::selectSticker, null,
+            DeviceSamples.faceFeed("faceinfo.bin", null)),
+        SheetEffect.fed(5014, "Sticker wink", DeviceSamples::selectSticker, null,
+            DeviceSamples.faceFeed("faceinfo.bin", "faceinfo_wink.bin")),
+        SheetEffect.fed(5014, "Carnival", DeviceSamples::selectCarnival, null,
+            DeviceSamples.faceFeed(DeviceSamples.CARNIVAL_PACKAGE, "faceinfo.bin", null, null)),
+        SheetEffect.fed(5014, "Carnival victory", DeviceSamples::selectCarnival, null,
+            DeviceSamples.faceFeed(DeviceSamples.CARNIVAL_PACKAGE, "faceinfo.bin", null, "gestureinfo_victory.bin")),
+        SheetEffect.fed(5015, "Makeup", DeviceSamples::selectMakeup, DeviceSamples.MAKEUP_LAYERS,
+            DeviceSamples.faceFeed("faceinfo.bin", null)),
     };
 
     private EffectsExample() {}

@@ -173,8 +173,13 @@ final class LiveDemo {
             }
             if (effect.prepare() != null) effect.prepare().apply(processor);
             if (effect.parameter() != null) processor.setEffectParameter(effect.parameter());
+            EffectsExample.SheetEffect.Feed feed = effect.feed();
+            int shown = feed == null ? SETTLE_FRAMES : feed.frames();
             byte[] frame = null;
-            for (int i = 0; i < SETTLE_FRAMES; i++) frame = show(SHEET_SCENE_SECONDS);
+            for (int i = 0; i < shown; i++) {
+                if (feed != null) feed.beforeFrame(processor, i);
+                frame = show(SHEET_SCENE_SECONDS);
+            }
             int[] rgb = Yuv.fromRgba(frame, CAMERA_WIDTH, CAMERA_HEIGHT);
             if (plain == null) plain = rgb;
             contact.add(rgb, effect.label());
