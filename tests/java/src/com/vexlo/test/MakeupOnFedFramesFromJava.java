@@ -13,7 +13,7 @@ import java.util.Arrays;
  * The preview processor (type 1) with the generated sample makeup package: Java feeds frames through a direct
  * buffer and face records by frame key, and the lips and brows take the package's colours on the face of the record
  * paired with the shown frame, while the skin between the brows stays as fed and the frame shows upright, with
- * either camera.
+ * either camera. The same holds on the camera road: a camera filling the effect processor's SurfaceTexture.
  */
 public final class MakeupOnFedFramesFromJava {
     static final int W = 320;
@@ -60,7 +60,40 @@ public final class MakeupOnFedFramesFromJava {
             h.test(camera[0] + ": the makeup sits on the face of the record paired with each fed frame",
                    () -> makeupFollowsTheRecords(records, (Integer) camera[1]));
         }
+        h.test("camera road: the makeup sits on the face of the camera picture, which shows upright",
+               () -> makeupOnTheCameraRoad(records));
         h.finish();
+    }
+
+    /** Skin with a dark mark in the first rows' first pixels. */
+    static byte[] markedSkin() {
+        int[][] skin = {SKIN, SKIN, SKIN, SKIN};
+        byte[] nv21 = Pictures.nv21(W, H, skin);
+        for (int y = 0; y < MARK; y++) {
+            for (int x = 0; x < MARK; x++) nv21[y * W + x] = 16;
+        }
+        return nv21;
+    }
+
+    static void makeupOnTheCameraRoad(FaceRecords records) throws Exception {
+        int[][] skin = {SKIN, SKIN, SKIN, SKIN};
+        try (Rig rig = new Rig(W, H, W, H, 0, skin)) {
+            rig.setFrame(markedSkin());
+            String spec = FaceRecords.packageFolder(FaceRecords.MAKEUP_PACKAGE).getPath() + ",glam,arbeauty";
+            check(rig.processor.setEffect(spec, null), "makeup package selected");
+            check(rig.processor.setEffectParameter(LAYERS), "makeup layers");
+            Face face = new Face(0, 0, 110, 125, 0.55f);
+            String miss = "no frame shown";
+            for (int i = 0; i < ATTEMPTS && miss != null; i++) {
+                rig.processor.setEffectParameter(FaceRecords.TYPE_FACE, records.record(i + 1, face));
+                check(rig.push(), "camera push");
+                byte[] rgba = rig.screen.nextFrame(2000);
+                for (byte[] later = rig.screen.nextFrame(0); later != null; later = rig.screen.nextFrame(0))
+                    rgba = later;
+                if (rgba != null) miss = miss(rgba, records, face);
+            }
+            check(miss == null, "camera road: " + miss);
+        }
     }
 
     static void makeupFollowsTheRecords(FaceRecords records, int cameraMode) throws Exception {
@@ -76,12 +109,8 @@ public final class MakeupOnFedFramesFromJava {
             check(processor.setEffectParameter(LAYERS), "makeup layers");
             check(processor.start(), "start");
 
-            int[][] skin = {SKIN, SKIN, SKIN, SKIN};
-            byte[] nv21 = Pictures.nv21(W, H, skin);
             // A dark mark in the first rows' first pixels: the frame must show upright and as fed.
-            for (int y = 0; y < MARK; y++) {
-                for (int x = 0; x < MARK; x++) nv21[y * W + x] = 16;
-            }
+            byte[] nv21 = markedSkin();
             ByteBuffer frame = ByteBuffer.allocateDirect(nv21.length);
             frame.put(nv21);
             int key = 1;

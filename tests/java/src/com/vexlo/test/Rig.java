@@ -34,7 +34,7 @@ public final class Rig implements AutoCloseable {
     public final VexEffectProcessor processor;
     public final BlockingQueue<Result> results = new LinkedBlockingQueue<>();
     public volatile RuntimeException throwFromListener;
-    private final byte[] mFrame;
+    private byte[] mFrame;
     private long mTimestamp;
 
     public Rig(int cameraWidth, int cameraHeight, int previewWidth, int previewHeight, int cameraMode,
@@ -61,6 +61,11 @@ public final class Rig implements AutoCloseable {
 
     public Rig(int cameraWidth, int cameraHeight, int previewWidth, int previewHeight) {
         this(cameraWidth, cameraHeight, previewWidth, previewHeight, 0, Pictures.QUADRANTS);
+    }
+
+    /** The NV21 picture of the camera's next pushes (cameraWidth x cameraHeight). */
+    public void setFrame(byte[] nv21) {
+        mFrame = nv21;
     }
 
     public boolean push() {
