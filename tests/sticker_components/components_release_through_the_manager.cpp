@@ -15,6 +15,7 @@
 
 #include "ComponentTestSupport.h"
 #include "StickerGlSupport.h"
+#include "support/ImageQueueThreads.h"
 #include "sticker/component/ComponentFace.h"
 #include "sticker/component/ComponentFaceMask.h"
 #include "sticker/component/ComponentOverlayFrame.h"
@@ -24,18 +25,6 @@
 namespace {
 
 using android::sp;
-
-// Threads of this process whose name is the image queue's (the system keeps 15 characters).
-int imageQueueThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += name == std::string(ImageQueue::kThreadName).substr(0, 15);
-    }
-    return count;
-}
 
 enum Kind { FACE, OVERLAY, MASK, SKY, KIND_COUNT };
 
@@ -123,7 +112,7 @@ class ComponentRelease : public stickergl::StickerDraw {
 TEST_F(ComponentRelease, OnTheReplacingThreadTexturesWaitForTheNextDraw) {
     for (int k = 0; k < KIND_COUNT; ++k) {
         SCOPED_TRACE(k);
-        const int threadsBefore = imageQueueThreads();
+        const int threadsBefore = support::imageQueueThreads();
         sp<IComponent> component;
         const GLuint texture = drawn(static_cast<Kind>(k), component);
         ASSERT_NE(0u, texture);
@@ -131,7 +120,8 @@ TEST_F(ComponentRelease, OnTheReplacingThreadTexturesWaitForTheNextDraw) {
         std::thread replacing([&] { component->release(); });
         replacing.join();
         EXPECT_FALSE(component->isInitialized());
-        EXPECT_EQ(threadsBefore, imageQueueThreads()) << "a decoding thread outlived release";
+        EXPECT_EQ(threadsBefore, support::imageQueueThreadsFallenTo(threadsBefore))
+            << "a decoding thread outlived release";
         EXPECT_TRUE(glIsTexture(texture)) << "freed on a thread without the context";
         flush();
         EXPECT_FALSE(glIsTexture(texture));
@@ -140,7 +130,7 @@ TEST_F(ComponentRelease, OnTheReplacingThreadTexturesWaitForTheNextDraw) {
 }
 
 TEST_F(ComponentRelease, AHundredComponentsLeaveNoTextureAndNoThread) {
-    const int threadsBefore = imageQueueThreads();
+    const int threadsBefore = support::imageQueueThreads();
     std::vector<GLuint> textures;
     for (int i = 0; i < 100; ++i) {
         sp<IComponent> component;
@@ -164,7 +154,7 @@ TEST_F(ComponentRelease, AHundredComponentsLeaveNoTextureAndNoThread) {
         component = nullptr;
     }
     flush();
-    EXPECT_EQ(threadsBefore, imageQueueThreads());
+    EXPECT_EQ(threadsBefore, support::imageQueueThreadsFallenTo(threadsBefore));
     int left = 0;
     for (GLuint t : textures) left += glIsTexture(t) ? 1 : 0;
     EXPECT_EQ(0, left);

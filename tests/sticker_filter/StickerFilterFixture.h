@@ -3,6 +3,7 @@
 // into targets of the preview size, face records of the canonical face, and a wait for the sprites'
 // frame decoding.
 #pragma once
+#include "support/ImageQueueThreads.h"
 
 #include <chrono>
 #include <cmath>
@@ -100,17 +101,8 @@ inline Rgba atPreview(const Picture& p, float x, float y) {
     return p.at(static_cast<int>(std::floor(x)), p.height - 1 - static_cast<int>(std::floor(y)));
 }
 
-/// Threads of this process named as the image queue's worker.
-inline int imageQueueThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += name == std::string(ImageQueue::kThreadName).substr(0, 15);
-    }
-    return count;
-}
+using support::imageQueueThreads;
+using support::imageQueueThreadsFallenTo;
 
 /// The canonical face entry placed in a preview.
 inline canonicalface::FaceEntry faceAt(int previewWidth, int previewHeight, float x, float y, float scale, int id = 0) {

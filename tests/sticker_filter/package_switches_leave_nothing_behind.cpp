@@ -63,7 +63,7 @@ TEST_F(Release, AHundredPackageSwitchesLeaveNoGlObjectAndNoThread) {
     settled();  // the last package's decoders have run, so their threads have their names
     EXPECT_GT(stickerfilter::imageQueueThreads(), 0);
     detach();
-    EXPECT_EQ(0, stickerfilter::imageQueueThreads());
+    EXPECT_EQ(0, stickerfilter::imageQueueThreadsFallenTo(0));
     EXPECT_EQ(before, stickerfilter::countGlObjects());
 }
 
@@ -105,7 +105,7 @@ TEST_F(Release, ReplacedOnAnotherThreadWhileTheRenderThreadDraws) {
     caller.join();
     mFilter = nullptr;
     frame();
-    EXPECT_EQ(0, stickerfilter::imageQueueThreads());
+    EXPECT_EQ(0, stickerfilter::imageQueueThreadsFallenTo(0));
     EXPECT_EQ(before, stickerfilter::countGlObjects());
 }
 

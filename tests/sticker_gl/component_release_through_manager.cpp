@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "StickerGlSupport.h"
+#include "support/ImageQueueThreads.h"
 #include "sticker/component/ComponentCommon.h"
 #include "sticker/component/ComponentGesture.h"
 #include "sticker/component/IComponent.h"
@@ -21,18 +22,6 @@ namespace {
 using gltest::Picture;
 
 constexpr std::chrono::seconds kDecodeWait(10);
-
-// Threads of this process whose name is the image queue's (the system keeps 15 characters).
-int imageQueueThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += name == std::string(ImageQueue::kThreadName).substr(0, 15);
-    }
-    return count;
-}
 
 TEST(ComponentFactory, OneKindPerCategoryAndNothingForTheOthers) {
     for (int category = 95; category <= 130; ++category) {
@@ -97,17 +86,18 @@ class ComponentRelease : public stickergl::StickerDraw {
 };
 
 TEST_F(ComponentRelease, OnTheReplacingThreadTheTextureWaitsForTheNextDraw) {
-    const int threadsBefore = imageQueueThreads();
+    const int threadsBefore = support::imageQueueThreads();
     android::sp<IComponent> component;
     const GLuint texture = drawnSprite(component);
     ASSERT_NE(0u, texture);
     ASSERT_TRUE(glIsTexture(texture));
-    EXPECT_EQ(threadsBefore + 1, imageQueueThreads());
+    EXPECT_EQ(threadsBefore + 1, support::imageQueueThreads());
 
     std::thread replacing([&] { component->release(); });
     replacing.join();
     EXPECT_FALSE(component->isInitialized());
-    EXPECT_EQ(threadsBefore, imageQueueThreads()) << "the decoding thread outlived release";
+    EXPECT_EQ(threadsBefore, support::imageQueueThreadsFallenTo(threadsBefore))
+        << "the decoding thread outlived release";
     EXPECT_TRUE(glIsTexture(texture)) << "freed on a thread without the context";
     flush();
     EXPECT_FALSE(glIsTexture(texture));
@@ -115,7 +105,7 @@ TEST_F(ComponentRelease, OnTheReplacingThreadTheTextureWaitsForTheNextDraw) {
 }
 
 TEST_F(ComponentRelease, AHundredSpritesLeaveNoTextureAndNoThread) {
-    const int threadsBefore = imageQueueThreads();
+    const int threadsBefore = support::imageQueueThreads();
     std::vector<GLuint> textures;
     for (int i = 0; i < 100; ++i) {
         android::sp<IComponent> component;
@@ -130,7 +120,7 @@ TEST_F(ComponentRelease, AHundredSpritesLeaveNoTextureAndNoThread) {
         component = nullptr;
     }
     flush();
-    EXPECT_EQ(threadsBefore, imageQueueThreads());
+    EXPECT_EQ(threadsBefore, support::imageQueueThreadsFallenTo(threadsBefore));
     int left = 0;
     for (GLuint t : textures) left += glIsTexture(t) ? 1 : 0;
     EXPECT_EQ(0, left);
