@@ -1,5 +1,6 @@
 #include "DeviceFiles.h"
 
+#include "CanonicalFaceText.h"
 #include "FilterTextures.h"
 #include "GlyphAtlas.h"
 #include "LookupTables.h"
@@ -105,6 +106,7 @@ const std::vector<DeviceFile>& deviceFiles() {
         {VEX_SAMPLE_STICKER_DIR "assets/wink/gesture_0/frame_1.png",
          [] { return encodePng(makeSampleStickerFrame("badge", 1)); }},
         {VEX_SAMPLE_STICKER_DIR "assets/wink/sound_0/sound.ogg", makeSampleStickerSound},
+        {"/system/cameradata/veximaging/Face/canonical_face.txt", makeCanonicalFaceText},
         {VEX_SAMPLE_STICKER_DIR "records/faceinfo.bin", [] { return makeSampleFaceRecord(0); }},
         {VEX_SAMPLE_STICKER_DIR "records/faceinfo_wink.bin", [] { return makeSampleFaceRecord(1); }},
         {VEX_SAMPLE_STICKER_DIR "records/gestureinfo_thumbup.bin", makeSampleGestureRecord},

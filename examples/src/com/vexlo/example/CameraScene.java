@@ -1,10 +1,11 @@
 package com.vexlo.example;
 
 /**
- * The generated camera scene: a face (oval, hair, eyes with moving pupils, brows, nose, cheeks and a mouth that
- * opens and closes) in front of a colourful background with a sun in the top-left corner and three balls that
+ * The generated camera scene: a face drawn from the canonical face's landmarks (outline, hair, brows, eyes with moving
+ * pupils, nose, cheeks and lips whose mouth opens and closes; the sample face records put stickers on the same points)
+ * in front of a colourful background with a sun in the top-left corner and three balls that
  * move. Sizes scale with the picture, so a still picture shows the same scene as the preview. The sun marks the
- * top-left corner: a picture that arrives mirrored or upside down shows it elsewhere. Any thread; no state.
+ * top-left corner: a picture that arrives mirrored or upside down shows it elsewhere. Any thread; no mutable state.
  */
 final class CameraScene {
     private CameraScene() {}
@@ -62,7 +63,116 @@ final class CameraScene {
             width * (0.5 + 0.04 * Math.sin(0.8 * seconds)), height * (0.52 + 0.01 * Math.sin(1.7 * seconds))};
     }
 
+    /** Pixels per face unit over the picture height: the generator places the face records with 250 at 480. */
+    static final double FACE_SCALE = 250.0 / 480.0;
+
+    /** The canonical face's 101 landmarks in face units, from the device files; null when they cannot be read. */
+    private static final double[][] LANDMARKS = readLandmarks();
+
+    private static double[][] readLandmarks() {
+        java.io.File file = new java.io.File(DeviceSamples.deviceRoot(), DeviceSamples.CANONICAL_FACE);
+        try {
+            java.util.List<String> lines = java.nio.file.Files.readAllLines(file.toPath());
+            if (lines.size() < 101) return null;
+            double[][] points = new double[101][];
+            for (int i = 0; i < 101; i++) {
+                String[] pair = lines.get(i).trim().split("\\s+");
+                points[i] = new double[] {Double.parseDouble(pair[0]), Double.parseDouble(pair[1])};
+            }
+            return points;
+        } catch (java.io.IOException | RuntimeException e) {
+            return null;
+        }
+    }
+
+    /**
+     * The face from the canonical landmarks: face unit (0.5, 0.5) at faceCentre, FACE_SCALE * height pixels per unit,
+     * x mirrored as the front camera shows it (the engine mirrors the records the same way).
+     */
     private static void face(int[] rgb, int width, int height, double seconds) {
+        if (LANDMARKS == null) {
+            ellipseFace(rgb, width, height, seconds);
+            return;
+        }
+        double[] centre = faceCentre(width, height, seconds);
+        double s = FACE_SCALE * height;
+        double[][] px = new double[LANDMARKS.length][];
+        for (int i = 0; i < LANDMARKS.length; i++)
+            px[i] = new double[] {centre[0] - (LANDMARKS[i][0] - 0.5) * s, centre[1] + (LANDMARKS[i][1] - 0.5) * s};
+        double[] mid = px[99];
+        double faceWidth = Math.abs(px[18][0] - px[0][0]);
+        // Hair: a cap over the top of the outline, from temple to temple.
+        fillEllipse(rgb, width, height, 0.5 * (px[0][0] + px[18][0]), px[0][1] - 0.04 * s, 0.57 * faceWidth,
+            0.40 * faceWidth, HAIR);
+        // Skin: the outline closed across the forehead above the brows.
+        double[][] skin = new double[19 + 7][];
+        for (int i = 0; i <= 18; i++) skin[i] = px[i];
+        double top = px[22][1] - 0.10 * s;
+        double templeX = 0.5 * (px[0][0] + px[18][0]);
+        double templeY = 0.5 * (px[0][1] + px[18][1]);
+        for (int k = 0; k < 7; k++) {
+            double a = Math.PI * (k + 1) / 8.0;
+            skin[19 + k] =
+                new double[] {templeX + (px[18][0] - templeX) * Math.cos(a), templeY - (templeY - top) * Math.sin(a)};
+        }
+        fillPolygon(rgb, width, height, skin, SKIN);
+        fillPolygon(rgb, width, height, range(px, 19, 28), BROW);
+        fillPolygon(rgb, width, height, range(px, 29, 38), BROW);
+        double look = 0.025 * faceWidth * Math.sin(1.1 * seconds);
+        double iris = 0.045 * faceWidth;
+        for (int[] eye : new int[][] {{39, 50, 95}, {51, 62, 96}}) {
+            fillPolygon(rgb, width, height, range(px, eye[0], eye[1]), EYE_WHITE);
+            double[] c = px[eye[2]];
+            fillEllipse(rgb, width, height, c[0] + look, c[1], iris, iris, IRIS);
+            fillEllipse(rgb, width, height, c[0] + look, c[1], 0.5 * iris, 0.5 * iris, PUPIL);
+        }
+        for (int side = -1; side <= 1; side += 2)
+            fillEllipse(rgb, width, height, mid[0] + side * 0.26 * faceWidth, px[98][1] + 0.02 * s, 0.07 * faceWidth,
+                0.035 * faceWidth, CHEEK);
+        fillPolygon(rgb, width, height, range(px, 63, 74), NOSE);
+        fillPolygon(rgb, width, height, range(px, 75, 86), LIPS);
+        double open = 0.4 + 0.6 * Math.abs(Math.sin(2.0 * seconds));
+        double[][] mouth = range(px, 87, 94);
+        double lipsMid = 0.5 * (px[89][1] + px[93][1]);
+        for (double[] p : mouth) p[1] = lipsMid + (p[1] - lipsMid) * open;
+        fillPolygon(rgb, width, height, mouth, MOUTH);
+    }
+
+    /** Copies of points first..last. */
+    private static double[][] range(double[][] points, int first, int last) {
+        double[][] out = new double[last - first + 1][];
+        for (int i = first; i <= last; i++) out[i - first] = points[i].clone();
+        return out;
+    }
+
+    /** Fills a closed polygon (pixel centres inside it, even-odd rule). */
+    private static void fillPolygon(int[] rgb, int width, int height, double[][] points, int colour) {
+        double minY = Double.MAX_VALUE, maxY = -Double.MAX_VALUE;
+        for (double[] p : points) {
+            minY = Math.min(minY, p[1]);
+            maxY = Math.max(maxY, p[1]);
+        }
+        int top = Math.max(0, (int) Math.floor(minY));
+        int bottom = Math.min(height - 1, (int) Math.ceil(maxY));
+        double[] xs = new double[points.length];
+        for (int y = top; y <= bottom; y++) {
+            double fy = y + 0.5;
+            int n = 0;
+            for (int i = 0; i < points.length; i++) {
+                double[] a = points[i], b = points[(i + 1) % points.length];
+                if ((a[1] <= fy) != (b[1] <= fy)) xs[n++] = a[0] + (fy - a[1]) / (b[1] - a[1]) * (b[0] - a[0]);
+            }
+            java.util.Arrays.sort(xs, 0, n);
+            for (int k = 0; k + 1 < n; k += 2) {
+                int left = Math.max(0, (int) Math.ceil(xs[k] - 0.5));
+                int right = Math.min(width - 1, (int) Math.floor(xs[k + 1] - 0.5));
+                for (int x = left; x <= right; x++) rgb[y * width + x] = colour;
+            }
+        }
+    }
+
+    /** The face drawn from ellipses, when the device files are missing. */
+    private static void ellipseFace(int[] rgb, int width, int height, double seconds) {
         double ry = 0.30 * height;
         double rx = 0.78 * ry;
         double[] centre = faceCentre(width, height, seconds);

@@ -19,6 +19,8 @@ final class DeviceSamples {
     /** The sample stamp package, a folder on disk under the device's "/"; it holds the stamp "star". */
     static final String STAMP_PACKAGE = "/system/cameradata/veximaging/Stamp/com.vexlo.sample.stamp";
     /** The sample sticker package ("wink": a nose and a hat, stars over the eyes on a wink) and its face records. */
+    /** The canonical face's landmarks, one "u v" line per point in face units (drawn by CameraScene). */
+    static final String CANONICAL_FACE = "/system/cameradata/veximaging/Face/canonical_face.txt";
     static final String STICKER_PACKAGE = "/system/cameradata/veximaging/Sticker/com.vexlo.sample.sticker";
     /** The sample makeup package "glam". */
     /** The second sample sticker package ("carnival": mane, eye mask, curtains, bunting, a nose warp; a sky box on a

@@ -4,13 +4,15 @@ import static com.vexlo.test.Harness.check;
 import static com.vexlo.test.Harness.checkEquals;
 
 import com.vexlo.android.veximaging.VexEffectProcessor;
+import com.vexlo.host.Screen;
 import com.vexlo.test.FaceRecords.Face;
 import java.util.concurrent.TimeUnit;
 
 /**
  * A Java application selects the generated sample sticker package by its folder and sends face records: a nose
  * sprite sits on each of three faces at the nose tip, sized by the face width, follows them when they move (mirrored
- * with the front camera), stars come over the eyes of the face that winks, and a snap capture shows the sprites too.
+ * with the front camera), stars come over the eyes of the face that winks, and a snap capture and a recording show
+ * the sprites too.
  */
 public final class StickersFollowFacesFromJava {
     static final int W = 640;
@@ -23,6 +25,9 @@ public final class StickersFollowFacesFromJava {
     static final float NOSE_SIDE = 64.0f;
     static final float FACE_UNIT = 240.0f;
     static final int ATTEMPTS = 60;
+    /** The recording surface: another size than the preview, same aspect. */
+    static final int RECORD_W = 320;
+    static final int RECORD_H = 240;
 
     static final Face[] THREE = {
         new Face(0, 0, 140, 250, 0.5f), new Face(1, 0, 320, 250, 0.5f), new Face(2, 0, 500, 250, 0.5f)};
@@ -179,6 +184,24 @@ public final class StickersFollowFacesFromJava {
                 byte[] rgba = Pictures.decodeRgba(result.data, size);
                 String miss = t.nosesOn(THREE).failure(rgba, size[0], size[1]);
                 check(miss == null, "capture " + size[0] + "x" + size[1] + ": " + miss);
+            }
+        });
+        h.test("a recording of another size shows the sprites where the preview does", () -> {
+            StickersFollowFacesFromJava t = new StickersFollowFacesFromJava(records, false);
+            try (Screen recording = new Screen(RECORD_W, RECORD_H); Rig rig = stickerRig(0)) {
+                rig.processor.setRecordingSurface(recording.surface());
+                byte[] record = records.record(1, THREE);
+                showUntil(rig, record, t.nosesOn(THREE));
+                Expectation noses = t.nosesOn(THREE);
+                String miss = "no recorded frame";
+                for (int i = 0; i < ATTEMPTS && miss != null; i++) {
+                    rig.processor.setEffectParameter(FaceRecords.TYPE_FACE, record);
+                    check(rig.push(), "camera push");
+                    byte[] frame = recording.nextFrame(5000);
+                    if (frame != null) miss = noses.failure(frame, recording.frameWidth(), recording.frameHeight());
+                }
+                rig.processor.setRecordingSurface(null);
+                check(miss == null, "recording " + RECORD_W + "x" + RECORD_H + ": " + miss);
             }
         });
         h.finish();
