@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "CanonicalFace.h"
+#include "SamplePainting.h"
 #include "Noise.h"
 
 namespace devicefiles {
@@ -16,13 +17,9 @@ namespace devicefiles {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kPreviewWidth = 640.0f;
-constexpr float kPreviewHeight = 480.0f;
+constexpr float kPreviewWidth = kExamplePreviewWidth;
+constexpr float kPreviewHeight = kExamplePreviewHeight;
 constexpr int kVictory = 2;
-
-struct Colour {
-    float r, g, b;
-};
 
 Colour rgb(int r, int g, int b) {
     return {r / 255.0f, g / 255.0f, b / 255.0f};
@@ -34,19 +31,6 @@ Colour mixed(Colour a, Colour b, float t) {
 
 Colour scaled(Colour c, float k) {
     return {c.r * k, c.g * k, c.b * k};
-}
-
-void put(Image& image, int x, int y, Colour c, float alpha) {
-    uint8_t* p = image.at(x, y);
-    p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
-    p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
-    p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
-    p[3] = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-}
-
-// Coverage of a pixel whose centre lies d pixels inside (positive) an edge.
-float edge(float d) {
-    return std::clamp(d + 0.5f, 0.0f, 1.0f);
 }
 
 // ---- The mane: a face-wide sequence of 360 x 400 whose rows 80..320 (face_bound 0.2, 0.8) stretch
@@ -265,17 +249,6 @@ Image sky() {
         }
     }
     return image;
-}
-
-canonicalface::Placement examplePlacement() {
-    // The camera scene's face: centred at (0.5, 0.52) of the picture, about 224 pixels wide.
-    canonicalface::Placement p;
-    p.previewWidth = kPreviewWidth;
-    p.previewHeight = kPreviewHeight;
-    p.centreX = 0.5f * kPreviewWidth;
-    p.centreY = 0.52f * kPreviewHeight;
-    p.scale = 250.0f;
-    return p;
 }
 
 }  // namespace

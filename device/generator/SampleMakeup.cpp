@@ -7,24 +7,13 @@
 #include <glm/glm.hpp>
 
 #include "CanonicalFace.h"
+#include "SamplePainting.h"
 
 namespace devicefiles {
 
 namespace {
 
 using glm::vec2;
-
-struct Colour {
-    float r, g, b;
-};
-
-void put(Image& image, int x, int y, Colour c, float alpha) {
-    uint8_t* p = image.at(x, y);
-    p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
-    p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
-    p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
-    p[3] = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-}
 
 vec2 P(int i) {
     return canonicalface::point(i);

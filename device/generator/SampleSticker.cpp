@@ -7,32 +7,16 @@
 #include <cstring>
 
 #include "CanonicalFace.h"
+#include "SamplePainting.h"
 
 namespace devicefiles {
 
 namespace {
 
-constexpr float kPreviewWidth = 640.0f;
-constexpr float kPreviewHeight = 480.0f;
+constexpr float kPreviewWidth = kExamplePreviewWidth;
+constexpr float kPreviewHeight = kExamplePreviewHeight;
 constexpr int kThumbUp = 1;
 constexpr float kPi = 3.14159265f;
-
-struct Colour {
-    float r, g, b;
-};
-
-void put(Image& image, int x, int y, Colour c, float alpha) {
-    uint8_t* p = image.at(x, y);
-    p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
-    p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
-    p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
-    p[3] = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-}
-
-// Coverage of a pixel whose centre lies d pixels inside (positive) an edge.
-float edge(float d) {
-    return std::clamp(d + 0.5f, 0.0f, 1.0f);
-}
 
 // A shaded ball; frame 1 is a little larger (the nose pulses).
 Image nose(int frame) {
@@ -137,17 +121,6 @@ sf_count_t memoryWrite(const void* in, sf_count_t count, void* user) {
 }
 sf_count_t memoryTell(void* user) {
     return static_cast<Memory*>(user)->position;
-}
-
-canonicalface::Placement examplePlacement() {
-    // The camera scene's face: centred at (0.5, 0.52) of the picture, about 224 pixels wide.
-    canonicalface::Placement p;
-    p.previewWidth = kPreviewWidth;
-    p.previewHeight = kPreviewHeight;
-    p.centreX = 0.5f * kPreviewWidth;
-    p.centreY = 0.52f * kPreviewHeight;
-    p.scale = 250.0f;
-    return p;
 }
 
 }  // namespace

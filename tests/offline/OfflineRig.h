@@ -20,6 +20,7 @@
 #include <png.h>
 
 #include "PxImage.h"
+#include "support/EmbeddedJvm.h"
 #include "processor/buffered/KelFilterBufferedProcessorImpl.h"
 
 namespace offline {
@@ -30,54 +31,8 @@ inline const bool kBoardChosen = [] {
     return true;
 }();
 
-/// The process's Java VM (made on first use, with JNI checks on) and the environment of this thread.
-inline JNIEnv* env() {
-    static JavaVM* vm = [] {
-        static std::string classPath;
-        static std::string libraryPath;
-        std::vector<JavaVMOption> options;
-        static char checks[] = "-Xcheck:jni";
-        static char reduceSignals[] = "-Xrs";
-        options.push_back(JavaVMOption{checks, nullptr});
-        options.push_back(JavaVMOption{reduceSignals, nullptr});
-        if (const char* jar = std::getenv("VEX_TEST_CLASSPATH")) {
-            classPath = std::string("-Djava.class.path=") + jar;
-            options.push_back(JavaVMOption{classPath.data(), nullptr});
-        }
-        if (const char* folder = std::getenv("VEX_TEST_LIBRARY_PATH")) {
-            libraryPath = std::string("-Djava.library.path=") + folder;
-            options.push_back(JavaVMOption{libraryPath.data(), nullptr});
-        }
-        JavaVMInitArgs args;
-        args.version = JNI_VERSION_1_6;
-        args.nOptions = static_cast<jint>(options.size());
-        args.options = options.data();
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* made = nullptr;
-        JNIEnv* first = nullptr;
-        if (JNI_CreateJavaVM(&made, reinterpret_cast<void**>(&first), &args) != JNI_OK)
-            return static_cast<JavaVM*>(nullptr);
-        return made;
-    }();
-    if (vm == nullptr) return nullptr;
-    JNIEnv* current = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&current), JNI_VERSION_1_6) != JNI_OK) {
-        vm->AttachCurrentThread(reinterpret_cast<void**>(&current), nullptr);
-    }
-    return current;
-}
-
-/// A frame for the local references a test makes (the test thread never returns to Java to drop them).
-class LocalFrame {
-  public:
-    explicit LocalFrame(JNIEnv* e) : mEnv(e) { mEnv->PushLocalFrame(256); }
-    ~LocalFrame() { mEnv->PopLocalFrame(nullptr); }
-
-  private:
-    LocalFrame(const LocalFrame&) = delete;
-    LocalFrame& operator=(const LocalFrame&) = delete;
-    JNIEnv* mEnv;
-};
+using support::env;
+using support::LocalFrame;
 
 /// The exception a call left pending ("class: message"), cleared; empty when none is pending.
 inline std::string takeException(JNIEnv* e) {

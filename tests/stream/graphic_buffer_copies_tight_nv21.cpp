@@ -14,52 +14,12 @@
 #include <vexhost/Screen.h>
 
 #include "processor/stream/KelFilterStreamProcessorImpl.h"
+#include "support/EmbeddedJvm.h"
 
 namespace {
 
-// The process's Java VM (made on first use, with JNI checks on) and the environment of this thread.
-JNIEnv* env() {
-    static JavaVM* vm = [] {
-        static std::string classPath;
-        static std::string libraryPath;
-        static char checks[] = "-Xcheck:jni";
-        static char reduceSignals[] = "-Xrs";
-        std::vector<JavaVMOption> options = {{checks, nullptr}, {reduceSignals, nullptr}};
-        if (const char* jar = std::getenv("VEX_TEST_CLASSPATH")) {
-            classPath = std::string("-Djava.class.path=") + jar;
-            options.push_back(JavaVMOption{classPath.data(), nullptr});
-        }
-        if (const char* folder = std::getenv("VEX_TEST_LIBRARY_PATH")) {
-            libraryPath = std::string("-Djava.library.path=") + folder;
-            options.push_back(JavaVMOption{libraryPath.data(), nullptr});
-        }
-        JavaVMInitArgs args;
-        args.version = JNI_VERSION_1_6;
-        args.nOptions = static_cast<jint>(options.size());
-        args.options = options.data();
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* made = nullptr;
-        JNIEnv* first = nullptr;
-        if (JNI_CreateJavaVM(&made, reinterpret_cast<void**>(&first), &args) != JNI_OK) return (JavaVM*)nullptr;
-        return made;
-    }();
-    if (vm == nullptr) return nullptr;
-    JNIEnv* current = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&current), JNI_VERSION_1_6) != JNI_OK) {
-        vm->AttachCurrentThread(reinterpret_cast<void**>(&current), nullptr);
-    }
-    return current;
-}
-
-// Local references made by a test (its thread never returns to Java to drop them).
-class LocalFrame {
-  public:
-    explicit LocalFrame(JNIEnv* e) : mEnv(e) { mEnv->PushLocalFrame(64); }
-    ~LocalFrame() { mEnv->PopLocalFrame(nullptr); }
-
-  private:
-    JNIEnv* mEnv;
-};
+using support::env;
+using support::LocalFrame;
 
 // Whether the last call left an exception (cleared; JNI checks want every call after Java code looked at).
 bool threw(JNIEnv* e) {
