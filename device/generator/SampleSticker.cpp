@@ -13,8 +13,6 @@ namespace devicefiles {
 
 namespace {
 
-constexpr float kPreviewWidth = kExamplePreviewWidth;
-constexpr float kPreviewHeight = kExamplePreviewHeight;
 constexpr int kThumbUp = 1;
 constexpr float kPi = 3.14159265f;
 
