@@ -9,7 +9,7 @@
 
 #include "StickerGlSupport.h"
 #include "sticker/draw/ComponentDrawInfo.h"
-#include "sticker/program/AssetProgram.h"
+#include "model/program/AssetProgram.h"
 #include "vexhost/TestHooks.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "egl/EglImage.h"
 #include "egl/EglProgramManager.h"
 #include "platform/math/GLMath.h"
-#include "sticker/program/AssetProgram.h"
+#include "model/program/AssetProgram.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "egl/EglProgram.h"
 #include "sticker/component/FaceMakeupMesh.h"
 #include "sticker/component/IComponent.h"
-#include "sticker/draw/DeferredRelease.h"
+#include "egl/DeferredRelease.h"
 
 class ComponentFaceMakeup : public IComponent {
   public:

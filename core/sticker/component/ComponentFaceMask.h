@@ -25,7 +25,7 @@
 #include "egl/EglImage.h"
 #include "sticker/component/FaceMaskMesh.h"
 #include "sticker/component/IComponent.h"
-#include "sticker/draw/DeferredRelease.h"
+#include "egl/DeferredRelease.h"
 
 class ComponentFaceMask : public IComponent {
   public:

@@ -27,7 +27,7 @@
 #include "PxImage.h"
 #include "egl/EglImage.h"
 #include "sticker/component/IComponent.h"
-#include "sticker/draw/DeferredRelease.h"
+#include "egl/DeferredRelease.h"
 
 class ComponentSkyBox : public IComponent {
   public:

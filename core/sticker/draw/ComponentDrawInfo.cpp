@@ -8,15 +8,34 @@ ComponentDrawInfo::ComponentDrawInfo()
     GLMath::setIdentityM(mProjection3D);
 }
 
-ComponentDrawInfo::~ComponentDrawInfo() = default;
+ComponentDrawInfo::~ComponentDrawInfo() {
+    if (mAssetModel != nullptr) mAssetModel->release();
+}
 
 void ComponentDrawInfo::initialize() {
     mAssetProgram = new AssetProgram();
     mAssetProgram->initialize();
+    mAssetModel = new AssetModel();
+    mAssetModel->initialize();
+}
+
+void ComponentDrawInfo::attachRelease(EglProgramManager& manager) {
+    if (mAssetModel != nullptr) mAssetModel->attachRelease(manager);
 }
 
 void ComponentDrawInfo::release(EglProgramManager& manager) {
-    if (mAssetProgram == nullptr) return;
-    mAssetProgram->release(manager);
-    mAssetProgram = nullptr;
+    if (mAssetProgram != nullptr) {
+        mAssetProgram->release(manager);
+        mAssetProgram = nullptr;
+    }
+    if (mAssetModel != nullptr) {
+        mAssetModel->attachRelease(manager);
+        mAssetModel->release();
+        mAssetModel = nullptr;
+    }
+}
+
+void ComponentDrawInfo::enableClipHelper(EglProgramManager& manager, float* faceMatrix) {
+    if (mClipHelper == nullptr) mClipHelper = new ClipHelper();
+    mClipHelper->clippingFace(manager, faceMatrix, mProjection3D, 1.0f);
 }

@@ -190,6 +190,7 @@ void StickerEffects::onPackageLoaded(const StickerInfo::Package& package) {
 int StickerEffects::onDrawFrame(EglProgramManager& manager) {
     if (mDrawInfo.mAssetProgram == nullptr || mColourTableImage == nullptr) return 0;
     mDeferred.attach(manager);
+    mDrawInfo.attachRelease(manager);
     switchPackage();
     const bool direct = mFilterId == kFilterStickerFullSize && mStickerType != StickerInfo::STICKER_3D_MORPHING;
     if (!direct && (mCopyProgram == nullptr || mWorkingImage == nullptr)) return 0;

@@ -26,7 +26,7 @@
 #include "filter/tone/EffectTable.h"
 #include "filter/tone/ModernEffects.h"
 #include "sticker/draw/ComponentDrawInfo.h"
-#include "sticker/draw/DeferredRelease.h"
+#include "egl/DeferredRelease.h"
 #include "sticker/face/FaceInfo.h"
 #include "sticker/group/SequenceGroup.h"
 #include "sticker/package/StickerInfo.h"

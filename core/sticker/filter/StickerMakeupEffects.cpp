@@ -135,6 +135,7 @@ int StickerMakeupEffects::onDrawFrame(EglProgramManager& manager) {
         return 0;
     }
     mDeferred.attach(manager);
+    mDrawInfo.attachRelease(manager);
     switchPackage();
     const sp<EglProgram> camera = mDrawInfo.mAssetProgram->getProgram(AssetProgram::PROGRAM_TYPE_CAMERA);
     if (camera == nullptr) return 0;

@@ -24,8 +24,9 @@
 #include <utils/String8.h>
 
 #include "filter/tone/EffectTable.h"
+#include "model/SceneCodes.h"
 
-class StickerInfo : public virtual android::RefBase {
+class StickerInfo : public virtual android::RefBase, public SceneCodes {
   public:
     /// Component kind ("category"); default CATEGORY_FACE.
     enum Category : int {
@@ -53,32 +54,6 @@ class StickerInfo : public virtual android::RefBase {
         CATEGORY_FACE_MAKEUP = 122,
         CATEGORY_OVERLAY_FRAME = 123,
         CATEGORY_GESTURE = 124,
-    };
-
-    /// The situation a scene, trigger or sound applies to; default SCENE_DEFAULT. SCENE_NONE has no word:
-    /// it is the sound of a package without a usable "sound" and means the package has no sound.
-    enum SceneType : int {
-        SCENE_NONE = 301,
-        SCENE_DEFAULT = 302,
-        SCENE_SHAKE_FACE_VERTICAL = 303,
-        SCENE_SHAKE_FACE_HORIZON = 304,
-        SCENE_WINK = 305,
-        SCENE_RAISE_EYEBROW = 306,
-        SCENE_OPEN_MOUTH = 307,
-        SCENE_LIKE = 308,
-        SCENE_UNLIKE = 309,
-        SCENE_SURPRISE = 310,
-        SCENE_THUMBUP = 311,
-        SCENE_VICTORY = 312,
-        SCENE_FIST = 313,
-        SCENE_POINTER = 314,
-        SCENE_HEART = 315,
-    };
-
-    /// What a model does in a scene; default TRIGGER_ANIMATION.
-    enum TriggerType : int {
-        TRIGGER_ANIMATION = 401,
-        TRIGGER_MORPHING = 402,
     };
 
     /// Overlay-frame layer; default LAYER_TOP.

@@ -39,7 +39,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "sticker/draw/ComponentDrawInfo.h"
-#include "sticker/draw/DeferredRelease.h"
+#include "egl/DeferredRelease.h"
 #include "sticker/package/StickerInfo.h"
 #include "sticker/sequence/FrameClock.h"
 #include "sticker/sequence/ImageQueue.h"

@@ -1,5 +1,5 @@
 #define LOG_TAG "VEXIMAGING"
-#include "sticker/draw/DeferredRelease.h"
+#include "egl/DeferredRelease.h"
 
 #include <EGL/egl.h>
 #include <log/log.h>

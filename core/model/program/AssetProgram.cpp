@@ -1,5 +1,5 @@
 #define LOG_TAG "VEXIMAGING"
-#include "sticker/program/AssetProgram.h"
+#include "model/program/AssetProgram.h"
 
 #include <string>
 
@@ -9,14 +9,14 @@
 
 #include "egl/ProgramBuilder.h"
 #include "platform/Status.h"
-#include "sticker/program/sticker_camera.frag.h"
-#include "sticker/program/sticker_camera_layer.vert.h"
-#include "sticker/program/sticker_points.frag.h"
-#include "sticker/program/sticker_points.vert.h"
-#include "sticker/program/sticker_quad.frag.h"
-#include "sticker/program/sticker_quad.vert.h"
-#include "sticker/program/sticker_skybox.frag.h"
-#include "sticker/program/sticker_skybox.vert.h"
+#include "model/program/sticker_camera.frag.h"
+#include "model/program/sticker_camera_layer.vert.h"
+#include "model/program/sticker_points.frag.h"
+#include "model/program/sticker_points.vert.h"
+#include "model/program/sticker_quad.frag.h"
+#include "model/program/sticker_quad.vert.h"
+#include "model/program/sticker_skybox.frag.h"
+#include "model/program/sticker_skybox.vert.h"
 
 using android::sp;
 
