@@ -23,7 +23,8 @@ class AssetMaterial : public virtual android::RefBase {
     explicit AssetMaterial(android::String8 root);
 
     /// The texture of file, made on the first request; null when the file cannot be loaded (nothing is
-    /// cached then, so the next request tries again). The first request fixes type, wrap and filter.
+    /// cached then, so the next request tries again); also null for a name that is empty, absolute or
+    /// has a ".." component. The first request fixes type, wrap and filter.
     /// wrap: a GL wrap mode for both axes, 0 = GL_CLAMP_TO_EDGE; minFilter: a GL minification filter,
     /// 0 = GL_LINEAR without mipmaps (a mipmap filter generates the mipmaps after the upload).
     android::sp<EglImage> getMaterial(android::String8 file, EglImage::IMAGE_TYPE type, int wrap, int minFilter);
@@ -37,8 +38,7 @@ class AssetMaterial : public virtual android::RefBase {
     ~AssetMaterial() override;
 
   private:
-    android::sp<EglImage> addMaterial(const android::String8& file, EglImage::IMAGE_TYPE type, int wrap,
-                                      int minFilter);
+    android::sp<EglImage> addMaterial(const android::String8& file, EglImage::IMAGE_TYPE type, int wrap, int minFilter);
 
     std::map<std::string, android::sp<EglImage>> mImages;  // by file name as the model passed it
     android::String8 mRootPath;

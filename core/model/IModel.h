@@ -70,8 +70,8 @@ class IModel : public virtual android::RefBase {
     virtual void onDrawFrame(const android::sp<EglProgram>& /*program*/, unsigned int /*textureUnit*/,
                              const glm::mat4& /*viewProjection*/, const glm::mat4& /*model*/) {}
     /// Blend-shape weights by shape name, eye angle (axis x, y, z, angle w), head yaw in degrees.
-    virtual int setAvatarWeights(std::map<std::string, float>& /*weights*/, glm::vec4 /*angle*/,
-                                 float /*yawDegrees*/, bool /*trackingValid*/, bool /*reinitializing*/) {
+    virtual int setAvatarWeights(std::map<std::string, float>& /*weights*/, glm::vec4 /*angle*/, float /*yawDegrees*/,
+                                 bool /*trackingValid*/, bool /*reinitializing*/) {
         return 0;
     }
     /// The package's trigger for the scene of this frame (401 names a gesture animation, 402 starts the

@@ -30,5 +30,4 @@ struct SceneCodes {
         TRIGGER_ANIMATION = 401,
         TRIGGER_MORPHING = 402,
     };
-
 };

@@ -1,12 +1,16 @@
 #include "DeviceFiles.h"
 
 #include "CanonicalFaceText.h"
+#include "FaceMeanMesh.h"
 #include "FilterTextures.h"
 #include "GlyphAtlas.h"
+#include "IblMaps.h"
 #include "LookupTables.h"
 #include "PipMasks.h"
 #include "PngWriter.h"
 #include "SampleCarnival.h"
+#include "SampleCharacter.h"
+#include "SampleGlasses.h"
 #include "SampleMakeup.h"
 #include "SampleStamp.h"
 #include "SampleSticker.h"
@@ -29,6 +33,20 @@ namespace devicefiles {
     {                                                                                \
         VEX_SAMPLE_MAKEUP_DIR "assets/glam/face_arbeauty_0/" file "_" #style ".png", \
             [] { return encodePng(makeSampleMakeupLayer(file, style)); }             \
+    }
+
+// The sample glasses package (a path literal prefix) and the folder of its model.
+#define VEX_SAMPLE_GLASSES_DIR "/system/cameradata/veximaging/Sticker/com.vexlo.sample.glasses/"
+#define VEX_SAMPLE_GLASSES_MODEL VEX_SAMPLE_GLASSES_DIR "assets/glasses/3D_model_0/"
+
+// The sample character package (a path literal prefix) and the folder of its model.
+#define VEX_SAMPLE_CHARACTER_DIR "/system/cameradata/veximaging/Sticker/com.vexlo.sample.character/"
+#define VEX_SAMPLE_CHARACTER_MODEL VEX_SAMPLE_CHARACTER_DIR "assets/buddy/3D_character_0/"
+
+// A row of one pre-filtered specular level of the avatar lighting set.
+#define VEX_IBL_SPECULAR(level)                                                                                   \
+    {                                                                                                             \
+        "/system/cameradata/ibl/ibl_specular_" #level ".jpg", [] { return encodeJpeg(makeSpecularLevel(level)); } \
     }
 
 const std::vector<DeviceFile>& deviceFiles() {
@@ -107,6 +125,8 @@ const std::vector<DeviceFile>& deviceFiles() {
          [] { return encodePng(makeSampleStickerFrame("badge", 1)); }},
         {VEX_SAMPLE_STICKER_DIR "assets/wink/sound_0/sound.ogg", makeSampleStickerSound},
         {"/system/cameradata/veximaging/Face/canonical_face.txt", makeCanonicalFaceText},
+        // The mean face mesh of the face clipping mask.
+        {"/system/cameradata/face_mean.obj", makeFaceMeanMesh},
         {VEX_SAMPLE_STICKER_DIR "records/faceinfo.bin", [] { return makeSampleFaceRecord(0); }},
         {VEX_SAMPLE_STICKER_DIR "records/faceinfo_wink.bin", [] { return makeSampleFaceRecord(1); }},
         {VEX_SAMPLE_STICKER_DIR "records/gestureinfo_thumbup.bin", makeSampleGestureRecord},
@@ -143,6 +163,37 @@ const std::vector<DeviceFile>& deviceFiles() {
         VEX_SAMPLE_MAKEUP_LAYER("lip/lip_up", 2),
         VEX_SAMPLE_MAKEUP_LAYER("lip/lip_down", 1),
         VEX_SAMPLE_MAKEUP_LAYER("lip/lip_down", 2),
+        // The sample glasses package, read from disk: "<package folder>,glasses,sticker" selects it; an
+        // OBJ model whose arms vanish behind the head through the face clipping mask.
+        {VEX_SAMPLE_GLASSES_DIR "assets/glasses/sticker.json", makeGlassesDescription},
+        {VEX_SAMPLE_GLASSES_MODEL "model.obj", makeGlassesObj},
+        {VEX_SAMPLE_GLASSES_MODEL "model.mtl", makeGlassesMtl},
+        {VEX_SAMPLE_GLASSES_MODEL "tortoise.png", [] { return encodePng(makeGlassesTexture("tortoise")); }},
+        {VEX_SAMPLE_GLASSES_MODEL "lens.png", [] { return encodePng(makeGlassesTexture("lens")); }},
+        {VEX_SAMPLE_GLASSES_DIR "records/faceinfo.bin", [] { return makeGlassesFaceRecord(0.0f); }},
+        {VEX_SAMPLE_GLASSES_DIR "records/faceinfo_turned.bin", [] { return makeGlassesFaceRecord(25.0f); }},
+        // The sample character package, read from disk: "<package folder>,buddy,sticker" selects it; a
+        // skinned glTF character that waves on a thumbs-up.
+        {VEX_SAMPLE_CHARACTER_DIR "assets/buddy/sticker.json", makeCharacterDescription},
+        {VEX_SAMPLE_CHARACTER_MODEL "model.gltf", makeCharacterGltf},
+        {VEX_SAMPLE_CHARACTER_MODEL "model.bin", makeCharacterBuffer},
+        {VEX_SAMPLE_CHARACTER_MODEL "buddy.png", [] { return encodePng(makeCharacterTexture()); }},
+        {VEX_SAMPLE_CHARACTER_DIR "records/faceinfo.bin", makeCharacterFaceRecord},
+        {VEX_SAMPLE_CHARACTER_DIR "records/gestureinfo_thumbup.bin", makeCharacterThumbUpRecord},
+        // The image-based-lighting set of the avatar program: the BRDF table, the irradiance cube and the
+        // nine pre-filtered specular levels (256 px faces down to 1 px) of one sky.
+        {"/system/cameradata/ibl/brdfLUT.png", [] { return encodePng(makeBrdfTable(kBrdfTableSize, kBrdfSamples)); }},
+        {"/system/cameradata/ibl/ibl_irradiance.jpg",
+         [] { return encodeJpeg(makeIrradianceCube(skyEnvironment, kIrradianceSide, kIrradianceSamples)); }},
+        VEX_IBL_SPECULAR(0),
+        VEX_IBL_SPECULAR(1),
+        VEX_IBL_SPECULAR(2),
+        VEX_IBL_SPECULAR(3),
+        VEX_IBL_SPECULAR(4),
+        VEX_IBL_SPECULAR(5),
+        VEX_IBL_SPECULAR(6),
+        VEX_IBL_SPECULAR(7),
+        VEX_IBL_SPECULAR(8),
     };
     return files;
 }

@@ -36,7 +36,9 @@ TEST(ComponentFactory, OneKindPerCategoryAndNothingForTheOthers) {
             ASSERT_NE(nullptr, dynamic_cast<ComponentCommon*>(made.get()));
             EXPECT_EQ(nullptr, dynamic_cast<ComponentGesture*>(made.get()));
         } else if (category == StickerInfo::CATEGORY_FACE || category == StickerInfo::CATEGORY_FACE_MASK ||
-                   category == StickerInfo::CATEGORY_FACE_MAKEUP || category == StickerInfo::CATEGORY_OVERLAY_FRAME) {
+                   category == StickerInfo::CATEGORY_FACE_MAKEUP || category == StickerInfo::CATEGORY_OVERLAY_FRAME ||
+                   category == StickerInfo::CATEGORY_3D_MODEL || category == StickerInfo::CATEGORY_3D_AVATAR ||
+                   category == StickerInfo::CATEGORY_3D_CHARACTER) {
             ASSERT_NE(nullptr, made.get());  // kinds of their own, tested beside their classes
         } else {
             EXPECT_EQ(nullptr, made.get());  // kinds without a component class in this build, and no kind at all

@@ -17,9 +17,12 @@ namespace {
 using android::sp;
 
 constexpr AssetProgram::ProgramType kBuilt[] = {
-    AssetProgram::PROGRAM_TYPE_CAMERA, AssetProgram::PROGRAM_TYPE_CAMERA_STICKER,
-    AssetProgram::PROGRAM_TYPE_DEBUG_POINTS, AssetProgram::PROGRAM_TYPE_TEXTURED_QUAD,
-    AssetProgram::PROGRAM_TYPE_SKY_BOX};
+    AssetProgram::PROGRAM_TYPE_CAMERA,        AssetProgram::PROGRAM_TYPE_CAMERA_STICKER,
+    AssetProgram::PROGRAM_TYPE_DEBUG_POINTS,  AssetProgram::PROGRAM_TYPE_TEXTURED_QUAD,
+    AssetProgram::PROGRAM_TYPE_OBJ,           AssetProgram::PROGRAM_TYPE_OBJ_REFLECTION,
+    AssetProgram::PROGRAM_TYPE_OBJ_NORMAL,    AssetProgram::PROGRAM_TYPE_OBJ_REFLECTION_NORMAL,
+    AssetProgram::PROGRAM_TYPE_SKINNED_MODEL, AssetProgram::PROGRAM_TYPE_SKY_BOX,
+    AssetProgram::PROGRAM_TYPE_AVATAR_PBR};
 
 class ProgramCache : public stickergl::StickerDraw {
   protected:
@@ -40,8 +43,8 @@ TEST_F(ProgramCache, EachTypeIsBuiltOnceAndOtherValuesGiveNothing) {
         EXPECT_EQ(first.get(), cache->getProgram(type).get());
         EXPECT_EQ(1, log.count("addProgram : " + std::to_string(type)));  // the second came from the cache
     }
-    // Outside 101..111, and the types whose sources come with the 3D models, give nothing, every time.
-    for (int type : {0, 100, 105, 106, 107, 108, 109, 111, 112}) {
+    // Outside 101..111 nothing is built, every time.
+    for (int type : {0, 100, 112}) {
         SCOPED_TRACE(type);
         const auto asked = static_cast<AssetProgram::ProgramType>(type);
         EXPECT_EQ(nullptr, cache->getProgram(asked).get());

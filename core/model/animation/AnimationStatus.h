@@ -34,8 +34,8 @@ class AnimationStatus {
 
     int32_t mState = kStateStopped;
     bool mLoop = false;
-    int64_t mStartTime = 0;   // uptime milliseconds
-    float mCurrentTime = 0;   // seconds since mStartTime
+    int64_t mStartTime = 0;  // uptime milliseconds
+    float mCurrentTime = 0;  // seconds since mStartTime
     int32_t mHasLoopSection = 0;
     int32_t mLoopSectionPhase = 0;  // 0 before, 1 inside, 2 after the section
     float mLoopSectionStartTime = 0;

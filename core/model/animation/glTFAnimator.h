@@ -13,6 +13,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,17 @@ class glTFAnimator {
         int32_t path = PATH_TRANSLATION;
         int32_t interpolation = INTERPOLATION_LINEAR;
         std::vector<float> times;
-        std::vector<glm::vec4> values;       // paths 101-103; rotations as x, y, z, w
-        std::vector<MORPH_WEIGHT> weights;   // path 104
+        std::vector<glm::vec4> values;      // paths 101-103; rotations as x, y, z, w
+        std::vector<MORPH_WEIGHT> weights;  // path 104
     };
 
     glTFAnimator();
     virtual ~glTFAnimator();
 
-    /// Rebuilds the tracks and statuses from the parsed model (which the caller has validated).
+    /// Rebuilds the tracks and statuses from the parsed model. A channel that cannot be read (an index
+    /// that names nothing, a range past its buffer view or buffer, a sparse accessor, no key times, key
+    /// times that do not ascend from 0, fewer values or weights than its keys need) is dropped with a
+    /// warning; its animation keeps its status.
     void buildAnimation(const tinygltf::Model& model);
     /// play(loop) on the named status; nothing for an unknown name.
     void play(const std::string& name, bool loop);
@@ -77,8 +81,7 @@ class glTFAnimator {
     /// After loading, for every root of the scene: the inverse bind matrices a skin lacks.
     void buildSubConstantAnimationParameter(std::map<int, ModelNode>& nodes, int node);
     /// Every frame: clocks, local and global matrices, morph weights, joint matrices.
-    void buildAnimationParameter(std::vector<int> roots, std::map<int, ModelNode>& nodes,
-                                 const AvatarControl& control);
+    void buildAnimationParameter(std::vector<int> roots, std::map<int, ModelNode>& nodes, const AvatarControl& control);
 
     const std::map<int, std::vector<AnimationTrack>>& tracks() const { return mTracks; }
     const std::map<std::string, AnimationStatus>& statuses() const { return mAnimationStatus; }
@@ -93,9 +96,15 @@ class glTFAnimator {
                                         const glm::mat4& parent, const glm::mat4& inverseNodeGlobal);
     void buildSubConstantSkinAnimationParameter(std::map<int, ModelNode>& nodes, int skinnedNode, int joint,
                                                 const glm::mat4& parent);
+    // The node walk of buildSubConstantAnimationParameter below one root.
+    void buildConstantSkins(std::map<int, ModelNode>& nodes, int node);
 
     int32_t mAnimationCount = 0;
     std::map<int, std::vector<AnimationTrack>> mTracks;
     std::map<std::string, AnimationStatus> mAnimationStatus;
     std::string mCurrentGesture = "none";
+    // The nodes of the walk in progress and the joints of the skin in progress: a node graph with a
+    // cycle or a node listed twice is walked once, never endlessly.
+    std::set<int> mVisitedNodes;
+    std::set<int> mVisitedJoints;
 };

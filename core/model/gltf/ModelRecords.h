@@ -51,8 +51,8 @@ using ModelAttributeMap = std::map<ModelAttribute::ATTRIBUTE_TYPE, ModelAttribut
 struct ModelTextureInfo {
     int index = -1;  // -1: no texture
     int texCoord = -1;
-    int count = 1;        // alpha sequence: number of frames
-    float scale = 1.0f;   // alpha sequence: frames advanced per draw; normal map: stored only
+    int count = 1;          // alpha sequence: number of frames
+    float scale = 1.0f;     // alpha sequence: frames advanced per draw; normal map: stored only
     float strength = 1.0f;  // occlusion
 };
 
@@ -64,7 +64,7 @@ enum AlphaMode : int {
 
 struct ModelPrimitive {
     ModelAttributeMap attributes;
-    std::map<int, std::string> shapeNames;  // morph target index -> shape name ("avatar_shape_names")
+    std::map<int, std::string> shapeNames;   // morph target index -> shape name ("avatar_shape_names")
     std::vector<ModelAttributeMap> targets;  // one map per morph target (positions, normals, tangents)
     int indices = -1;                        // index accessor
     int mode = GL_TRIANGLES;
@@ -134,7 +134,7 @@ class AvatarControl {
     AvatarControl(const AvatarControl&) = default;
     AvatarControl& operator=(const AvatarControl&) = default;
 
-    int mEyeType = 0;  // 0: eye nodes rotate by mEyeMatrix; 1 ("plane"): eye texture coordinates shift
+    int mEyeType = 0;               // 0: eye nodes rotate by mEyeMatrix; 1 ("plane"): eye texture coordinates shift
     float mEye[4] = {1, 1, 1, 1};   // per-axis weights of the eye rotation axis; w scales the eye angle
     float mHead[4] = {0, 0, 1, 1};  // head rotation axis (not normalised); w unused
     float mBody[4] = {0, 0, 1, 1};  // body rotation axis (normalised when used); w unused

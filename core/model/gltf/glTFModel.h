@@ -49,10 +49,10 @@ class glTFModel : public IModel {
     int loadglTF();
     /// When loaded: textures and GL buffers go to the deferred release; 0.
     int release() override;
-    void onDrawFrame(const android::sp<EglProgram>& program, unsigned int textureUnit,
-                     const glm::mat4& viewProjection, const glm::mat4& model) override;
-    int setAvatarWeights(std::map<std::string, float>& weights, glm::vec4 angle, float yawDegrees,
-                         bool trackingValid, bool reinitializing) override;
+    void onDrawFrame(const android::sp<EglProgram>& program, unsigned int textureUnit, const glm::mat4& viewProjection,
+                     const glm::mat4& model) override;
+    int setAvatarWeights(std::map<std::string, float>& weights, glm::vec4 angle, float yawDegrees, bool trackingValid,
+                         bool reinitializing) override;
     void setAnimation(SceneCodes::TriggerType trigger, SceneCodes::SceneType scene) override;
 
     /// The texture of a document texture index; null for -1 or an image that cannot be loaded.
@@ -79,19 +79,33 @@ class glTFModel : public IModel {
     void buildSubModelNode(int node, int parent, glm::mat4 parentMatrix, int depth);
     void getNodeTransform(int node, ModelNode& out);
     void buildGestureAnimations();
+    ModelAttribute attributeOf(int accessor) const;
+    ModelPrimitive buildPrimitive(const tinygltf::Mesh& mesh, const tinygltf::Primitive& source, ModelNode& node);
+    // The file, wrap mode and minification filter of a texture; false when it names no loadable image.
+    bool textureFile(int texture, std::string& file, int& wrap, int& filter) const;
 
-    void drawNode(const android::sp<EglProgram>& program, int node, unsigned int unit,
-                  const glm::mat4& viewProjection, const glm::mat4& parentMatrix);
-    void drawMesh(const android::sp<EglProgram>& program, int node, unsigned int unit,
-                  const glm::mat4& viewProjection, const glm::mat4& modelMatrix);
+    void drawNode(const android::sp<EglProgram>& program, int node, unsigned int unit, const glm::mat4& viewProjection,
+                  const glm::mat4& parentMatrix);
+    void drawMesh(const android::sp<EglProgram>& program, int node, unsigned int unit, const glm::mat4& viewProjection,
+                  const glm::mat4& modelMatrix);
     bool bindAttributeBuffer(const android::sp<EglProgram>& program,
                              const std::pair<const ModelAttribute::ATTRIBUTE_TYPE, ModelAttribute>& attribute);
     bool bindPreComputedMorphTargetBuffer(const android::sp<EglProgram>& program, ModelAttribute::ATTRIBUTE_TYPE type,
                                           unsigned int targetCount, const ModelPrimitive& primitive);
     bool bindIndexBuffer(int accessor);
 
+    // The translation, rotation and scale that the parser hid behind a "matrix" of the same node.
+    struct HiddenTransform {
+        bool present = false;  // any of the three members is written
+        std::vector<double> translation, rotation, scale;
+    };
+
     android::sp<AssetMaterial> mMaterial;
-    std::map<int, android::sp<EglBuffer>> mBuffers;  // by accessor index
+    std::map<int, android::sp<EglBuffer>> mBuffers;       // vertex attributes, by accessor index
+    std::map<int, android::sp<EglBuffer>> mIndexBuffers;  // index data, by accessor index
+    std::map<int, android::sp<EglBuffer>> mMorphBuffers;  // morph deltas, by the first target's accessor
+    std::map<int, HiddenTransform> mHiddenTransforms;     // by node index; filled while loading
+    int mMaxTextureUnits = 0;                             // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS once read
     AvatarControl mAvatarControl;
     glTFAnimator mAnimator;
     std::vector<int> mRoots;

@@ -4,6 +4,10 @@
 // model's own texture cache. A package model reads "model.obj" and "model.mtl" of its folder (both must
 // exist); a model with an empty package reads one OBJ file from the file system.
 //
+// Malformed input: a triangle with an index outside the parsed arrays is left out; texture names that are
+// absolute or have a ".." component are not loaded; a triangle whose texture coordinates give no
+// direction gets its first edge (else its second, else (1, 0, 0)), at length 1, as its tangent.
+//
 // Thread: the render thread of the sticker filter (loading uploads the buffer and the textures there);
 // release() also on the thread that replaces it, through the deferred release.
 #pragma once
@@ -77,6 +81,14 @@ class ObjModel : public IModel {
     ~ObjModel() override;
 
   private:
+    // Fills mesh's colours and maps from the material of the shape's first face (textures go into the
+    // cache now); keeps the initial values when that face has no material.
+    void applyMaterial(const std::vector<tinyobj::material_t>& materials, const tinyobj::shape_t& shape,
+                       MeshInfo& mesh);
+    // Appends the shape's triangles to mVertexData and counts them into mesh; a triangle with an index
+    // outside the parser's arrays is skipped.
+    void appendTriangles(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, MeshInfo& mesh);
+
     std::vector<MeshInfo> mMeshes;
     std::vector<float> mVertexData;
     android::sp<AssetMaterial> mMaterial;

@@ -1,5 +1,7 @@
 #include "sticker/component/IComponent.h"
 
+#include "sticker/component/Component3DAvatar.h"
+#include "sticker/component/Component3DModel.h"
 #include "sticker/component/ComponentCommon.h"
 #include "sticker/component/ComponentFace.h"
 #include "sticker/component/ComponentFaceMakeup.h"
@@ -31,8 +33,7 @@ struct ComponentKind {
     Maker make;
 };
 
-// 3D models and avatars (119 to 121) join this table with their classes; until then they make no
-// component. Sky boxes come before the other overlay frames.
+// Sky boxes come before the other overlay frames.
 constexpr ComponentKind kKinds[] = {
     {StickerInfo::CATEGORY_HAIR, StickerInfo::CATEGORY_HAIR, kAnyFrameType, &make<ComponentCommon>},
     {StickerInfo::CATEGORY_EYEBROW, StickerInfo::CATEGORY_CHIN, kAnyFrameType, &make<ComponentCommon>},
@@ -44,6 +45,8 @@ constexpr ComponentKind kKinds[] = {
     {StickerInfo::CATEGORY_OVERLAY_FRAME, StickerInfo::CATEGORY_OVERLAY_FRAME, kAnyFrameType,
      &make<ComponentOverlayFrame>},
     {StickerInfo::CATEGORY_FACE_MAKEUP, StickerInfo::CATEGORY_FACE_MAKEUP, kAnyFrameType, &make<ComponentFaceMakeup>},
+    {StickerInfo::CATEGORY_3D_AVATAR, StickerInfo::CATEGORY_3D_CHARACTER, kAnyFrameType, &make<Component3DAvatar>},
+    {StickerInfo::CATEGORY_3D_MODEL, StickerInfo::CATEGORY_3D_MODEL, kAnyFrameType, &make<Component3DModel>},
 };
 
 }  // namespace

@@ -173,6 +173,7 @@ int StickerEffects::releaseGL(EglProgramManager& manager) {
     releaseCommon(manager);
     mBottomGroup->clearComponent();
     mTopGroup->clearComponent();
+    releaseClipping(manager);
     return 0;
 }
 
@@ -197,13 +198,32 @@ int StickerEffects::onDrawFrame(EglProgramManager& manager) {
     sceneUpdate(manager.getPreviewSurfaceType());
     mDrawInfo.mCameraType = mCamera.type;
     updateProjectionMatrix(manager, mDrawInfo);
-    // The face clipping mask belongs to the 3D components; a package that asks for it draws without.
+    updateClipping(manager);
     if (mCamera.type == StickerInfo::CAMERA_ADAPTIVE_FACE) {
         adaptivePass(manager);
     } else {
         colourPass(manager, direct);
     }
     return 0;
+}
+
+void StickerEffects::updateClipping(EglProgramManager& manager) {
+    if (mCamera.face_clipping.set) {
+        // Without a face the mask keeps what the last face left.
+        const std::shared_ptr<const FaceInfo::Snapshot> snapshot = mFaceInfo->getSnapshot();
+        if (snapshot->faces.empty()) return;
+        float matrix[16];
+        std::copy(snapshot->faces.front().matrix, snapshot->faces.front().matrix + 16, matrix);
+        mDrawInfo.enableClipHelper(manager, matrix);
+    } else {
+        releaseClipping(manager);
+    }
+}
+
+void StickerEffects::releaseClipping(EglProgramManager& manager) {
+    if (mDrawInfo.mClipHelper == nullptr) return;
+    mDrawInfo.mClipHelper->release(manager);
+    mDrawInfo.mClipHelper = nullptr;
 }
 
 void StickerEffects::colourPass(EglProgramManager& manager, bool direct) {

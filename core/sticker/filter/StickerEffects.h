@@ -66,6 +66,8 @@ class StickerEffects : public StickerFilterBase {
     int getWorkingWidth() const;
     int getWorkingHeight() const;
     int getFaceSlotsToDraw() const;
+    /// For tests: the draw context (its caches and face clipping mask).
+    const ComponentDrawInfo& getDrawInfo() const { return mDrawInfo; }
     /// For tests and tools: the group of face slot 0..2, and the overlay group of a layer.
     SequenceGroup& getSequenceGroup(int slot) const { return *mGroups[slot]; }
     OverlayFrameGroup& getOverlayGroup(StickerInfo::Layer layer) const {
@@ -76,6 +78,10 @@ class StickerEffects : public StickerFilterBase {
     void onPackageLoaded(const StickerInfo::Package& package) override;
     void sceneUpdate(int previewSurfaceType);
     void updateProjectionMatrix(EglProgramManager& manager, ComponentDrawInfo& info);
+    /// The face clipping mask of this frame from the first face's matrix while the package asks for it
+    /// (kept as it was on a frame without a face); released and dropped once it does not.
+    void updateClipping(EglProgramManager& manager);
+    void releaseClipping(EglProgramManager& manager);
     void colourPass(EglProgramManager& manager, bool direct);
     void adaptivePass(EglProgramManager& manager);
     float adaptiveFades(const FaceInfo::FaceList& faces, int previewSurfaceType, int cameraMode, int orientation,

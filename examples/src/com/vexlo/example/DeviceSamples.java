@@ -27,6 +27,10 @@ final class DeviceSamples {
      *  victory sign) and its records. */
     static final String CARNIVAL_PACKAGE = "/system/cameradata/veximaging/Sticker/com.vexlo.sample.carnival";
     static final String MAKEUP_PACKAGE = "/system/cameradata/veximaging/Makeup/com.vexlo.sample.makeup";
+    /** The sample glasses package ("glasses": a lit OBJ model whose arms vanish behind the head) and its records. */
+    static final String GLASSES_PACKAGE = "/system/cameradata/veximaging/Sticker/com.vexlo.sample.glasses";
+    /** The sample character package ("buddy": a skinned glTF character that waves on a thumbs-up). */
+    static final String CHARACTER_PACKAGE = "/system/cameradata/veximaging/Sticker/com.vexlo.sample.character";
     /** Every makeup layer on, in its first style. */
     static final String MAKEUP_LAYERS = "arbeauty=0,OVERLAY=8,CH=1,LA=1,SH=1,BR=1,MO=1,FH=1,FS=1";
     /** The typed parameter of a face record. */
@@ -39,6 +43,8 @@ final class DeviceSamples {
     private static final float DETECTOR_SPAN = 2000.0f;
     private static final int FACE_HEADER = 28;
     private static final int FACE_LANDMARKS_OFFSET = 36;
+    /** The engine's view distance: a face matrix places the face origin this far in front of the camera. */
+    private static final float VIEW_DISTANCE = 500.0f;
 
     /** Typed parameters that carry a watermark's preview and capture pictures. */
     static final int WATERMARK_PREVIEW = 2;
@@ -68,6 +74,14 @@ final class DeviceSamples {
 
     static void selectCarnival(VexEffectProcessor processor) {
         processor.setEffect(new File(deviceRoot(), CARNIVAL_PACKAGE).getPath() + ",carnival,sticker", null);
+    }
+
+    static void selectGlasses(VexEffectProcessor processor) {
+        processor.setEffect(new File(deviceRoot(), GLASSES_PACKAGE).getPath() + ",glasses,sticker", null);
+    }
+
+    static void selectCharacter(VexEffectProcessor processor) {
+        processor.setEffect(new File(deviceRoot(), CHARACTER_PACKAGE).getPath() + ",buddy,sticker", null);
     }
 
     static void selectMakeup(VexEffectProcessor processor) {
@@ -112,7 +126,11 @@ final class DeviceSamples {
         };
     }
 
-    /** A face record of the sample sticker package with every face's rectangle and 2D landmarks moved by (dx, dy). */
+    /**
+     * A face record of package with every face's rectangle and 2D landmarks moved by (dx, dy) detector units, and the
+     * face matrix of a 3D block moved with them: by the pixels they make, at the face's depth, through the focal
+     * lengths of the record's projection.
+     */
     private static byte[] movedFaceRecord(String pkg, String name, float dx, float dy) {
         byte[] bytes = record(pkg, name);
         ByteBuffer record = ByteBuffer.wrap(bytes).order(ByteOrder.LITTLE_ENDIAN);
@@ -126,8 +144,22 @@ final class DeviceSamples {
             for (int i = 0; i < 4; i++) shift(record, base + 8 + 4 * i, i % 2 == 0 ? dx : dy);
             for (int i = 0; i < 2 * landmarks; i++)
                 shift(record, base + FACE_LANDMARKS_OFFSET + 4 * i, i % 2 == 0 ? dx : dy);
+            if (block3d) moveFaceMatrix(record, base + FACE_LANDMARKS_OFFSET + 8 * landmarks, dx, dy);
         }
         return bytes;
+    }
+
+    /** Moves the face matrix at offset (followed by an unused matrix and the projection) by (dx, dy) detector units. */
+    private static void moveFaceMatrix(ByteBuffer record, int offset, float dx, float dy) {
+        int projection = offset + 2 * 64;
+        float focalX = record.getFloat(projection) * LiveDemo.CAMERA_WIDTH / 2.0f;
+        float focalY = record.getFloat(projection + 5 * 4) * LiveDemo.CAMERA_HEIGHT / 2.0f;
+        if (focalX == 0.0f || focalY == 0.0f) return;
+        float depth = VIEW_DISTANCE - record.getFloat(offset + 14 * 4);
+        float pixelsX = dx * LiveDemo.CAMERA_WIDTH / DETECTOR_SPAN;
+        float pixelsY = dy * LiveDemo.CAMERA_HEIGHT / DETECTOR_SPAN;
+        shift(record, offset + 12 * 4, pixelsX * depth / focalX);
+        shift(record, offset + 13 * 4, -pixelsY * depth / focalY);  // model y points up, pixel rows down
     }
 
     /** The generated record file name of package. */
