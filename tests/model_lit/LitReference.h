@@ -49,10 +49,16 @@ inline android::sp<EglImage> textureOf(const Picture& p, int filter = GL_NEAREST
     return image;
 }
 
-/// Nearest, clamp-to-edge texel (row 0 = t 0).
+/// Nearest, clamp-to-edge texel (row 0 = t 0). A coordinate that is not finite (a sphere-map reflection
+/// straight back at the eye) reads texel 0: the tests that meet it sample 1x1 pictures.
 inline vec4 nearest(const Picture& p, vec2 uv) {
-    const int x = std::clamp(static_cast<int>(std::floor(uv.x * p.width)), 0, p.width - 1);
-    const int y = std::clamp(static_cast<int>(std::floor(uv.y * p.height)), 0, p.height - 1);
+    const auto texel = [](float t, int size) {
+        return std::isfinite(t)
+                   ? std::clamp(static_cast<int>(std::floor(std::clamp(t, -1.0f, 2.0f) * size)), 0, size - 1)
+                   : 0;
+    };
+    const int x = texel(uv.x, p.width);
+    const int y = texel(uv.y, p.height);
     return colourOf(p.at(x, y));
 }
 
