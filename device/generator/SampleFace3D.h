@@ -38,8 +38,8 @@ inline glm::mat4 exampleProjection3D() {
 }
 
 /// The face matrix that puts model units (above) on the canonical face at placement, turned by yaw
-/// degrees about the vertical axis (positive yaw brings the face's +x side toward the camera, as the
-/// engine's clip matrix of that yaw does).
+/// degrees about the vertical axis (positive yaw turns the face's +x side away from the camera, as the
+/// engine's clip matrix does for a record of that yaw on the back camera, whose pose angles it negates).
 inline glm::mat4 exampleFaceMatrix(const canonicalface::Placement& placement, float yawDegrees) {
     const float perPixel = kFaceDistance / kFocalPixels;  // model-space units per pixel at the face's depth
     const float scale = placement.scale * perPixel;
@@ -48,7 +48,7 @@ inline glm::mat4 exampleFaceMatrix(const canonicalface::Placement& placement, fl
     const float tx = (placement.centreX - 0.5f * placement.previewWidth) * perPixel + scale * (midline - 0.5f);
     const float ty = (0.5f * placement.previewHeight - placement.centreY) * perPixel;
     glm::mat4 f = glm::translate(glm::mat4(1.0f), glm::vec3(tx, ty, 0.0f));
-    f = glm::rotate(f, glm::radians(-yawDegrees), glm::vec3(0.0f, 1.0f, 0.0f));
+    f = glm::rotate(f, glm::radians(yawDegrees), glm::vec3(0.0f, 1.0f, 0.0f));
     return glm::scale(f, glm::vec3(scale));
 }
 
