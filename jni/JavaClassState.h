@@ -10,9 +10,30 @@
 #include <nativehelper/JNIHelp.h>
 #include <utils/Mutex.h>
 
+/// Name of the long field that holds a Java object's native processor.
+constexpr const char* kNativeContextField = "mNativeContext";
+
 struct JavaClassState {
     android::Mutex lock;
     std::atomic<jfieldID> context{nullptr};
+
+    /// native_init: finds className and its long field "mNativeContext", whose ID get, install and
+    /// exchange_l use. Throws "Can't find <className>" (null returned) or "Can't find
+    /// <className>.mNativeContext" (the ID stays null). Returns the class as a local reference for the
+    /// caller to delete.
+    jclass findContext(JNIEnv* env, const char* className) {
+        jclass clazz = env->FindClass(className);
+        if (clazz == nullptr) {
+            jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s", className);
+            return nullptr;
+        }
+        const jfieldID field = env->GetFieldID(clazz, kNativeContextField, "J");
+        context.store(field);
+        if (field == nullptr) {
+            jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", className);
+        }
+        return clazz;
+    }
 
     /// The native object of thiz; null when there is none (field 0, or native_init never found the
     /// field).
@@ -70,6 +91,3 @@ void releaseAndDelete(T* processor) {
     processor->release();
     delete processor;
 }
-
-/// Name of the long field that holds a Java object's native processor.
-constexpr const char* kNativeContextField = "mNativeContext";

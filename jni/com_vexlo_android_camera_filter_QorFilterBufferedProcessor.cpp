@@ -115,17 +115,8 @@ JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcesso
 
 JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcessor_native_init(JNIEnv* env, jclass) {
     ALOGD("%s", __func__);
-    jclass clazz = env->FindClass(kClassName);
-    if (clazz == nullptr) {
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s", kClassName);
-        return;
-    }
-    const jfieldID context = env->GetFieldID(clazz, kNativeContextField, "J");
-    classState().context.store(context);
-    if (context == nullptr) {
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", kClassName);
-    }
-    env->DeleteLocalRef(clazz);
+    jclass clazz = classState().findContext(env, kClassName);
+    if (clazz != nullptr) env->DeleteLocalRef(clazz);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_camera_filter_QorFilterBufferedProcessor_native_setup(JNIEnv* env,

@@ -389,16 +389,9 @@ JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectProcessor_setCamera
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectProcessor_native_init(JNIEnv* env, jclass) {
     ALOGD("%s", __func__);
-    jclass clazz = env->FindClass(kEffectProcessorClassName);
-    if (clazz == nullptr) {
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s", kEffectProcessorClassName);
-        return;
-    }
-    const jfieldID context = env->GetFieldID(clazz, kNativeContextField, "J");
-    classState().context.store(context);
-    if (context == nullptr) {
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext",
-                             kEffectProcessorClassName);
+    jclass clazz = classState().findContext(env, kEffectProcessorClassName);
+    if (clazz == nullptr) return;
+    if (classState().context.load() == nullptr) {
         env->DeleteLocalRef(clazz);
         return;
     }

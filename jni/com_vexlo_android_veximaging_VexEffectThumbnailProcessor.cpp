@@ -62,17 +62,8 @@ long long nv21Bytes(long long width, long long height) {
 extern "C" {
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_native_init(JNIEnv* env, jclass) {
-    jclass clazz = env->FindClass(kClassName);
-    if (clazz == nullptr) {
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s", kClassName);
-        return;
-    }
-    const jfieldID context = env->GetFieldID(clazz, kNativeContextField, "J");
-    classState().context.store(context);
-    if (context == nullptr) {
-        jniThrowExceptionFmt(env, "java/lang/RuntimeException", "Can't find %s.mNativeContext", kClassName);
-    }
-    env->DeleteLocalRef(clazz);
+    jclass clazz = classState().findContext(env, kClassName);
+    if (clazz != nullptr) env->DeleteLocalRef(clazz);
 }
 
 JNIEXPORT void JNICALL com_vexlo_android_veximaging_VexEffectThumbnailProcessor_draw(JNIEnv* env, jobject thiz,

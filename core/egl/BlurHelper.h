@@ -28,7 +28,7 @@ class BlurHelper : public virtual android::RefBase {
     /// scale (0..1] sizes the pass images; repeat multiplies the extra iterations. Restores the caller's
     /// frame buffer and sets the viewport to the preview size. Always 0; draws nothing before
     /// initialize(). Resets the manager's texture units and takes one.
-    int updateBlurTexture(EglProgramManager& mgr, float strength, android::sp<EglImage> source, float scale,
+    int updateBlurTexture(EglProgramManager& mgr, float strength, const android::sp<EglImage>& source, float scale,
                           int repeat);
     /// Binds the result on the active unit; 0 and nothing bound when there is no result image yet.
     int bindBlurTexture();

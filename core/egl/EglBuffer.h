@@ -7,6 +7,10 @@
 #include <utils/StrongPointer.h>
 
 class EglBuffer : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglBuffer() {}
+
   public:
     /// A buffer for target (e.g. GL_ARRAY_BUFFER) without a GL object; no GL call.
     static android::sp<EglBuffer> create(GLenum target);
@@ -21,7 +25,4 @@ class EglBuffer : public virtual android::RefBase {
     virtual void unbindBuffer() = 0;
     /// Binds the buffer and uploads size bytes; nothing before initialize(). The buffer stays bound.
     virtual void setData(const void* data, int size, GLenum usage) = 0;
-
-  protected:
-    virtual ~EglBuffer() {}
 };

@@ -7,6 +7,10 @@
 #include <utils/StrongPointer.h>
 
 class EglEnvironment : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglEnvironment() {}
+
   public:
     /// A new environment with all handles null; nothing is asked of EGL until initialize().
     static android::sp<EglEnvironment> create();
@@ -20,7 +24,4 @@ class EglEnvironment : public virtual android::RefBase {
     virtual EGLDisplay getEGLDisplay() = 0;
     virtual EGLContext getEGLContext() = 0;
     virtual EGLConfig getEGLConfig() = 0;
-
-  protected:
-    virtual ~EglEnvironment() {}
 };

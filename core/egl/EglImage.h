@@ -14,6 +14,10 @@
 class PxImage;
 
 class EglImage : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglImage() {}
+
   public:
     enum IMAGE_TYPE : int {
         IMAGE_TYPE_TEXTURE = 0,                // GL_TEXTURE_2D, luminance for "GREY", else RGBA
@@ -68,7 +72,4 @@ class EglImage : public virtual android::RefBase {
     virtual int bindFrameBuffer() = 0;
     /// Binds frame buffer 0.
     virtual void unbindFrameBuffer() = 0;
-
-  protected:
-    virtual ~EglImage() {}
 };

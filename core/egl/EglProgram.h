@@ -9,6 +9,10 @@
 #include <utils/StrongPointer.h>
 
 class EglProgram : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglProgram() {}
+
   public:
     enum INDEXER_KIND {
         INDEXER_ATTRIBUTE = 101,
@@ -57,7 +61,4 @@ class EglProgram : public virtual android::RefBase {
     /// Two float components per vertex; the third argument has no effect.
     virtual void bindTexcoordAttrib(const char* name, const void* data, int unused) = 0;
     virtual void unBindVertexAttrib(const char* name) = 0;
-
-  protected:
-    virtual ~EglProgram() {}
 };

@@ -25,6 +25,10 @@
 class VexFilter;
 
 class EglProgramManager : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglProgramManager() {}
+
   public:
     /// Orientation of a camera texture; each has a table of texture coordinates for the quad
     /// (-1,-1), (1,-1), (-1,1), (1,1). Other values draw with the table of GEOMETRY_TYPE_FLIP.
@@ -149,7 +153,4 @@ class EglProgramManager : public virtual android::RefBase {
     /// Binds "a_position" to the quad and "a_texcoord" to the table of camera 0's geometry type, draws
     /// the triangle strip and unbinds both attributes.
     static void endDraw(const android::sp<EglProgram>& program, EglProgramManager& manager);
-
-  protected:
-    virtual ~EglProgramManager() {}
 };

@@ -13,6 +13,10 @@
 class PxImage;
 
 class EglSnapShot : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglSnapShot() {}
+
   public:
     /// Timestamp posted with every capture.
     static constexpr long long kCaptureTimestamp = 256;
@@ -46,7 +50,4 @@ class EglSnapShot : public virtual android::RefBase {
     /// Reads the output back and queues it to the converter with timestamp, then releases the images.
     /// 0, or -1 when nothing was queued.
     virtual int readAndPost(OnFrameListener& listener, long long timestamp) = 0;
-
-  protected:
-    virtual ~EglSnapShot() {}
 };

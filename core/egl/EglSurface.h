@@ -10,6 +10,10 @@
 #include "egl/EglEnvironment.h"
 
 class EglSurface : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    virtual ~EglSurface() {}
+
   public:
     enum SURFACE_TYPE : int {
         SURFACE_TYPE_PREVIEW = 0,  // window surface; the window gets 3 buffers first
@@ -39,7 +43,4 @@ class EglSurface : public virtual android::RefBase {
     virtual int unbindSurface() = 0;
     /// Posts the frame drawn into a window surface; 0 or -1.
     virtual int swapSurface() = 0;
-
-  protected:
-    virtual ~EglSurface() {}
 };

@@ -30,7 +30,7 @@ AssetMaterial::AssetMaterial(String8 root) : mRootPath(std::move(root)) {}
 
 AssetMaterial::~AssetMaterial() = default;
 
-sp<EglImage> AssetMaterial::getMaterial(String8 file, EglImage::IMAGE_TYPE type, int wrap, int minFilter) {
+sp<EglImage> AssetMaterial::getMaterial(const String8& file, EglImage::IMAGE_TYPE type, int wrap, int minFilter) {
     const auto found = mImages.find(file.c_str());
     if (found != mImages.end()) return found->second;
     return addMaterial(file, type, wrap, minFilter);

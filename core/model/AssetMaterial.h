@@ -27,7 +27,7 @@ class AssetMaterial : public virtual android::RefBase {
     /// has a ".." component. The first request fixes type, wrap and filter.
     /// wrap: a GL wrap mode for both axes, 0 = GL_CLAMP_TO_EDGE; minFilter: a GL minification filter,
     /// 0 = GL_LINEAR without mipmaps (a mipmap filter generates the mipmaps after the upload).
-    android::sp<EglImage> getMaterial(android::String8 file, EglImage::IMAGE_TYPE type, int wrap, int minFilter);
+    android::sp<EglImage> getMaterial(const android::String8& file, EglImage::IMAGE_TYPE type, int wrap, int minFilter);
     /// Hands every texture, in key order, to the deferred release and empties the cache.
     void release();
     /// Where the textures go when released.

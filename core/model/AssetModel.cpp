@@ -30,7 +30,8 @@ void AssetModel::attachRelease(EglProgramManager& manager) {
     for (auto& entry : mModels) entry.second->attachRelease(mRelease);
 }
 
-sp<IModel> AssetModel::getModel(int format, String8 root, String8 dir, String8 name, IModel::ModelType type) {
+sp<IModel> AssetModel::getModel(int format, const String8& root, const String8& dir, const String8& name,
+                                IModel::ModelType type) {
     const String8 packageDir = String8::format("%s/%s", root.c_str(), dir.c_str());
     if (packageDir != mPackageDir) release();
     mPackageDir = packageDir;

@@ -27,8 +27,8 @@ class AssetModel : public virtual android::RefBase {
     /// format names no model kind (nothing is cached; the next request tries again). A request under
     /// another root/dir than the previous one first releases every cached model. A cached model is
     /// returned whatever format and type are asked for now, and whatever its load result.
-    android::sp<IModel> getModel(int format, android::String8 root, android::String8 dir, android::String8 name,
-                                 IModel::ModelType type);
+    android::sp<IModel> getModel(int format, const android::String8& root, const android::String8& dir,
+                                 const android::String8& name, IModel::ModelType type);
     /// Releases every cached model and empties the cache.
     void release();
     /// The manager whose deferred release frees the models' GL objects (also those made later).

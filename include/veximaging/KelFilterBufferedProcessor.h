@@ -14,7 +14,7 @@
 class KelFilterBufferedProcessor {
   public:
     /// A new KelFilterBufferedProcessorImpl; initialize is not called.
-    static KelFilterBufferedProcessor* create();
+    VEX_EXPORT static KelFilterBufferedProcessor* create();
 
     /// Frees the object; a filter and EGL objects that release() did not take are freed with it. Call it
     /// outside processing calls.

@@ -25,7 +25,7 @@ class VexEffectThumbnailProcessor {
     };
 
     /// A new VexEffectThumbnailProcessorImpl: no input, no effects.
-    static VexEffectThumbnailProcessor* create();
+    VEX_EXPORT static VexEffectThumbnailProcessor* create();
 
     /// Drops the effects and the input without releasing their GL objects: call release first.
     virtual ~VexEffectThumbnailProcessor() {}

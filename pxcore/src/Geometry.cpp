@@ -59,7 +59,7 @@ Planes offsetPlanes(const Format& f, const Planes& p, int x, int y) {
             break;
         case Kind::SemiPlanar:
             o.plane[0] += int64_t(y) * p.stride[0] + x;
-            o.plane[1] += int64_t(y / 2) * p.stride[1] + 2 * (x / 2);
+            o.plane[1] += int64_t(y / 2) * p.stride[1] + int64_t(2) * (x / 2);
             break;
         case Kind::Planar:
             o.plane[0] += int64_t(y) * p.stride[0] + x;

@@ -87,7 +87,7 @@ TEST(BeautyOptions, SkinToneMovesOnlyByMoreThanATenthInEveryChannel) {
 
 TEST(BeautyShaders, TypesGiveTheirTextsAndFormatIsCut) {
     android::String8 text("old");
-    Beauty::getFragmentShader(7, text);
+    Beauty::getFragmentShader(static_cast<Beauty::BLUR_TYPE>(7), text);
     EXPECT_TRUE(text.isEmpty());
     Beauty::getFragmentShader(Beauty::BLUR_TYPE_2D, text);
     EXPECT_GE(text.find("#define BLUR_SAMPLER sampler2D"), 0);

@@ -169,6 +169,16 @@ class GlTest : public ::testing::Test {
         return p;
     }
 
+    /// One draw of the manager into a scratch target of its preview size, as the render thread's next
+    /// pass: it frees the GL objects queued for release first.
+    static void flushRelease(EglProgramManager& manager) {
+        android::sp<EglImage> scratch = makeTarget(manager.getPreviewWidth(), manager.getPreviewHeight());
+        scratch->bindFrameBuffer();
+        manager.onDrawFrame();
+        scratch->unbindFrameBuffer();
+        scratch->release();
+    }
+
     /// Draws one frame of the manager into a new target of its preview size and reads it back.
     static Picture drawFrame(EglProgramManager& manager, int* result = nullptr) {
         android::sp<EglImage> target = makeTarget(manager.getPreviewWidth(), manager.getPreviewHeight());

@@ -82,6 +82,9 @@ TEST(WindowSwap, DrawnPixelsReachTheScreenTopRowFirst) {
         got++;
     }
     EXPECT_EQ(kSwaps - 1, lastRed);
+    // The queue reports a replaced frame on its callback thread, which may come after the last frame
+    // was read: wait (bounded) for the count to settle; no further frame may arrive meanwhile.
+    for (int i = 0; i < 250 && got + screen.droppedFrames() < kSwaps; ++i) EXPECT_FALSE(screen.nextFrame(20, &frame));
     EXPECT_EQ(kSwaps, got + screen.droppedFrames());
     eglMakeCurrent(gl.display(), gl.surface(), gl.surface(), gl.context());
     EXPECT_EQ(EGL_TRUE, eglDestroySurface(gl.display(), s));

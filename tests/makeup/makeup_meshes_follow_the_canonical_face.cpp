@@ -15,12 +15,14 @@
 #include "sticker/component/FaceMakeupMesh.h"
 #include "sticker/component/FaceMaskMesh.h"
 #include "sticker/face/FacePoints.h"
+#include "support/TriangleOverlap.h"
 
 namespace {
 
 using facemakeup::Mesh;
 using facemakeup::MeshId;
 using glm::vec2;
+using planar::cross;
 
 // The canonical face's 2D points and 88 makeup mesh points in face units, as the face data derives them.
 struct CanonicalPoints {
@@ -54,33 +56,6 @@ std::vector<vec2> texcoordsOf(const Mesh& mesh) {
     return out;
 }
 
-double cross(vec2 a, vec2 b, vec2 c) {
-    return static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(b.y - a.y) * (c.x - a.x);
-}
-
-// True when the interiors of the two triangles meet: no edge line of either separates them.
-bool overlap(const std::array<vec2, 3>& a, const std::array<vec2, 3>& b) {
-    constexpr double kTolerance = 1e-7;
-    for (const std::array<vec2, 3>* t : {&a, &b}) {
-        for (int e = 0; e < 3; ++e) {
-            const vec2 p = (*t)[e];
-            const vec2 q = (*t)[(e + 1) % 3];
-            const glm::dvec2 n = glm::normalize(glm::dvec2(-(q.y - p.y), q.x - p.x));
-            double minA = 1e30, maxA = -1e30, minB = 1e30, maxB = -1e30;
-            for (int k = 0; k < 3; ++k) {
-                const double pa = n.x * a[k].x + n.y * a[k].y;
-                const double pb = n.x * b[k].x + n.y * b[k].y;
-                minA = std::min(minA, pa);
-                maxA = std::max(maxA, pa);
-                minB = std::min(minB, pb);
-                maxB = std::max(maxB, pb);
-            }
-            if (maxA <= minB + kTolerance || maxB <= minA + kTolerance) return false;
-        }
-    }
-    return true;
-}
-
 // Every triangle wound like the first and not flat, no two overlapping, every point in a triangle.
 ::testing::AssertionResult liesFlat(const Mesh& mesh, const std::vector<vec2>& points) {
     std::string problems;
@@ -100,7 +75,7 @@ bool overlap(const std::array<vec2, 3>& a, const std::array<vec2, 3>& b) {
         for (int b = a + 1; b < mesh.triangleCount; ++b) {
             const std::array<vec2, 3> ta{corner(a, 0), corner(a, 1), corner(a, 2)};
             const std::array<vec2, 3> tb{corner(b, 0), corner(b, 1), corner(b, 2)};
-            if (overlap(ta, tb))
+            if (planar::overlap(ta, tb, 1e-7))
                 problems += " triangles " + std::to_string(a) + " and " + std::to_string(b) + " overlap;";
         }
     }

@@ -228,13 +228,7 @@ class ForeignModelTest : public gltest::GlTest {
         gltest::GlTest::TearDown();
     }
     /// Runs the manager's deferred release, as the render thread's next draw would.
-    void flush() {
-        android::sp<EglImage> scratch = makeTarget(kSize, kSize);
-        scratch->bindFrameBuffer();
-        mManager->onDrawFrame();
-        scratch->unbindFrameBuffer();
-        scratch->release();
-    }
+    void flush() { flushRelease(*mManager); }
 
     /// A projection that shows the box lo..hi whole, looking along its thinnest axis (a flat model is
     /// seen face on).

@@ -379,11 +379,7 @@ TEST_F(SkinnedDraw, ReleaseOnTheReplacingThreadWaitsForTheManagersDraw) {
     EXPECT_TRUE(glIsTexture(texture));
     drawModel(*model);  // a released model draws nothing and makes nothing new
 
-    android::sp<EglImage> scratch = makeTarget(kSize, kSize);
-    scratch->bindFrameBuffer();
-    manager->onDrawFrame();
-    scratch->unbindFrameBuffer();
-    scratch->release();
+    flushRelease(*manager);
     EXPECT_FALSE(glIsBuffer(static_cast<GLuint>(vertices))) << "the manager's next draw frees them";
     EXPECT_FALSE(glIsTexture(texture));
     manager->release();

@@ -157,13 +157,7 @@ class ObjGlTest : public gltest::GlTest {
         mManager = nullptr;
         gltest::GlTest::TearDown();
     }
-    void flush() {
-        android::sp<EglImage> scratch = makeTarget(kSize, kSize);
-        scratch->bindFrameBuffer();
-        mManager->onDrawFrame();
-        scratch->unbindFrameBuffer();
-        scratch->release();
-    }
+    void flush() { flushRelease(*mManager); }
     static GLint boundArrayBuffer() {
         GLint buffer = 0;
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);

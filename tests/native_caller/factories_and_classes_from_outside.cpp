@@ -26,12 +26,21 @@ TEST(FactoriesFromOutside, EveryProcessorIsMadeVersionedAndDestroyed) {
     EXPECT_EQ(buffered->release(), 0);
     BufferedProcessor_Destroy(buffered);
     BufferedProcessor_Destroy(nullptr);
+    // The class's own factory is the same without the log line.
+    buffered = KelFilterBufferedProcessor::create();
+    ASSERT_NE(buffered, nullptr);
+    EXPECT_EQ(buffered->release(), 0);
+    BufferedProcessor_Destroy(buffered);
 
     VexEffectThumbnailProcessor* thumbnails = VexEffectThumbnailProcessor_Create();
     ASSERT_NE(thumbnails, nullptr);
     EXPECT_EQ(thumbnails->setSurfaceTexture(nullptr, nullptr, 64, 64), -3);
     VexEffectThumbnailProcessor_Destroy(thumbnails);
     VexEffectThumbnailProcessor_Destroy(nullptr);
+    thumbnails = VexEffectThumbnailProcessor::create();
+    ASSERT_NE(thumbnails, nullptr);
+    EXPECT_EQ(thumbnails->setSurfaceTexture(nullptr, nullptr, 64, 64), -3);
+    VexEffectThumbnailProcessor_Destroy(thumbnails);
 }
 
 TEST(FactoriesFromOutside, ThumbnailArraysAreShared) {

@@ -10,6 +10,7 @@ unexpected=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TDBR]$/ {print $3}' 
   -e '^(mVertices|mTexCoord|mImagingMediaPlayer|LINK_get_surface_pixel_alignment)$' \
   -e '^((typeinfo|typeinfo name|vtable|VTT) for |(non-)?virtual thunk to )?(KelFilterStreamProcessor|KelFilterStreamProcessorImpl|OpenGLManager|VexImaging|ANWAvailableListener|ANWCondition)(::|$| )' \
   -e '^((typeinfo|typeinfo name|vtable) for )?(HalocastCorrection|VexFilterInterfaceImpl)(::|$)' \
+  -e '^(KelFilterBufferedProcessor|VexEffectThumbnailProcessor)::create\(\)$' \
   || true)
 if [ -n "$unexpected" ]; then
   echo "exported but not part of the interface:"

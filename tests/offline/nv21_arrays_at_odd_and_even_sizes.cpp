@@ -73,6 +73,37 @@ INSTANTIATE_TEST_SUITE_P(Parities, Nv21Sizes,
                          ::testing::Values(std::make_pair(8, 6), std::make_pair(5, 6), std::make_pair(8, 3),
                                            std::make_pair(5, 3), std::make_pair(641, 481), std::make_pair(1, 1)));
 
+// One processor keeps its drawing images from one picture to the next of the same size: each result
+// is still its own picture, whether the size stays, changes or comes back, and whether the effect
+// changes in between.
+TEST_F(Nv21Processing, SuccessivePicturesEachShowTheirOwnSamples) {
+    struct Step {
+        int width, height, shift, filter;
+    };
+    const Step steps[] = {{8, 6, 0, 400},  {8, 6, 40, 400}, {8, 6, 80, kFilterNegative},
+                          {5, 3, 20, 400}, {8, 6, 60, 400}, {16, 10, 10, 400}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.width << "x" << step.height << " shift " << step.shift);
+        Nv21 picture = patterned(step.width, step.height);
+        for (uint8_t& sample : picture.bytes) sample = uint8_t(16 + (sample + step.shift) % 220);
+        mProcessor->setEffect(step.filter);
+        std::string thrown;
+        const std::vector<uint8_t> rgba = process(picture, &thrown);
+        ASSERT_EQ(static_cast<size_t>(step.width) * step.height * 4, rgba.size()) << thrown;
+        int wrong = 0;
+        for (int y = 0; y < step.height; ++y) {
+            for (int x = 0; x < step.width; ++x) {
+                Rgb c = picture.rgbAt(x, y);
+                if (step.filter == kFilterNegative) c = Rgb{255 - c.r, 255 - c.g, 255 - c.b};
+                if (!offline::near(c, at(rgba, step.width, x, y), kConversionTolerance + 1) && ++wrong <= 3) {
+                    ADD_FAILURE() << "at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+}
+
 // Mirrored, the added column becomes the first one of the result: it repeats the last column; the
 // same holds for the added row upside down.
 TEST_F(Nv21Processing, AddedColumnAndRowRepeatTheEdge) {

@@ -1,6 +1,10 @@
 // Captures of fed frames arrive once and upright (a snapshot at the frame's size, a snap capture at the
 // preview size, a supplied picture with its EXIF block and APP4 segment only); recording starts at the
-// render thread's next pass, at the recording window's size, and stops with a null surface.
+// render thread's next pass, at the recording window's size, and stops with a null surface; the
+// recording frame buffer's size is logged without blanks.
+#include <cstdio>
+#include <string>
+
 #include <vexhost/TestHooks.h>
 
 #include "JpegBuilder.h"
@@ -117,6 +121,27 @@ TEST(CapturesAndRecordingOfFedFrames, RecordingStartsAtTheNextPassAndStopsWithNu
     ASSERT_TRUE(r.nextFrames(3, nullptr));
     EXPECT_FALSE(recording.nextFrame(0, &frame));
     EXPECT_TRUE(r.showsUntil(upright));
+}
+
+// The preview processor writes its recording frame buffer's size without blanks ("%dx%d").
+TEST(CapturesAndRecordingOfFedFrames, RecordingFrameBufferSizeIsLoggedCompact) {
+    vexhost::LogCapture log;
+    preview::Running r(kPreviewW, kPreviewH);
+    vexhost::Screen recording(48, 32);
+    ASSERT_EQ(r.processor->setRecordingSurface(rig::producerOf(recording)), 0);
+    showing(r);
+    EXPECT_TRUE(records(r, recording, rig::kUpright, 48, 32));
+    int lines = 0;
+    for (const vexhost::LogEntry& e : log.entries()) {
+        if (e.text.rfind("initializeRecordingFBO : ", 0) != 0) continue;
+        ++lines;
+        const std::string size = e.text.substr(std::string("initializeRecordingFBO : ").size());
+        int w = -1, h = -1;
+        char rest = 0;
+        EXPECT_EQ(2, std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &rest)) << e.text;
+        EXPECT_EQ(std::string::npos, size.find(' ')) << e.text;
+    }
+    EXPECT_GE(lines, 1);
 }
 
 TEST(CapturesAndRecordingOfFedFrames, FrontCameraRecordingIsTheMirrorOfItsPreview) {

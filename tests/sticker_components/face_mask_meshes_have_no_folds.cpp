@@ -16,10 +16,12 @@
 #include "CanonicalFace.h"
 #include "ComponentTestSupport.h"
 #include "sticker/component/FaceMaskMesh.h"
+#include "support/TriangleOverlap.h"
 
 namespace {
 
 using glm::vec2;
+using planar::cross;
 
 struct Triangle {
     int index;
@@ -35,32 +37,6 @@ std::vector<Triangle> trianglesOf(const facemask::Mesh& mesh) {
         out.push_back({t, {i[0], i[1], i[2]}});
     }
     return out;
-}
-
-double cross(vec2 a, vec2 b, vec2 c) {
-    return static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(b.y - a.y) * (c.x - a.x);
-}
-
-// True when the interiors of the two triangles meet: no edge line of either separates them.
-bool overlap(const vec2 (&a)[3], const vec2 (&b)[3], double tolerance) {
-    for (const vec2(*t)[3] : {&a, &b}) {
-        for (int e = 0; e < 3; ++e) {
-            const vec2 p = (*t)[e];
-            const vec2 q = (*t)[(e + 1) % 3];
-            const glm::dvec2 n = glm::normalize(glm::dvec2(-(q.y - p.y), q.x - p.x));
-            double minA = 1e30, maxA = -1e30, minB = 1e30, maxB = -1e30;
-            for (int k = 0; k < 3; ++k) {
-                const double pa = n.x * a[k].x + n.y * a[k].y;
-                const double pb = n.x * b[k].x + n.y * b[k].y;
-                minA = std::min(minA, pa);
-                maxA = std::max(maxA, pa);
-                minB = std::min(minB, pb);
-                maxB = std::max(maxB, pb);
-            }
-            if (maxA <= minB + tolerance || maxB <= minA + tolerance) return false;
-        }
-    }
-    return true;
 }
 
 // Every triangle wound as sign says (and not flat), no two overlapping, and each edge used at most
@@ -88,10 +64,10 @@ bool overlap(const vec2 (&a)[3], const vec2 (&b)[3], double tolerance) {
         }
     }
     for (size_t i = 0; i < triangles.size(); ++i) {
-        const vec2 a[3] = {points[triangles[i].v[0]], points[triangles[i].v[1]], points[triangles[i].v[2]]};
+        const planar::Corners a{points[triangles[i].v[0]], points[triangles[i].v[1]], points[triangles[i].v[2]]};
         for (size_t j = i + 1; j < triangles.size(); ++j) {
-            const vec2 b[3] = {points[triangles[j].v[0]], points[triangles[j].v[1]], points[triangles[j].v[2]]};
-            if (overlap(a, b, 1e-6 * size) && ++count <= 5) {
+            const planar::Corners b{points[triangles[j].v[0]], points[triangles[j].v[1]], points[triangles[j].v[2]]};
+            if (planar::overlap(a, b, 1e-6 * size) && ++count <= 5) {
                 problems += " triangles " + std::to_string(triangles[i].index) + " and " +
                             std::to_string(triangles[j].index) + " overlap;";
             }

@@ -125,13 +125,7 @@ class StickerDraw : public gltest::GlTest {
         return p;
     }
     /// One draw of the manager (without a filter): it frees the GL objects queued for release first.
-    void flush() {
-        android::sp<EglImage> scratch = makeTarget(mWidth, mHeight);
-        scratch->bindFrameBuffer();
-        mManager->onDrawFrame();
-        scratch->unbindFrameBuffer();
-        scratch->release();
-    }
+    void flush() { flushRelease(*mManager); }
 
     /// The pixel of the picture that shows preview point (x, y) (y down from the top).
     static Rgba atPreview(const Picture& p, float x, float y) {

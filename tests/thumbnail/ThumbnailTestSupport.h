@@ -17,6 +17,7 @@
 #include "GlTestSupport.h"
 #include "filter/thumbnail/ThumbnailEffectImpl.h"
 #include "filter/tone/ModernEffects.h"
+#include "support/EmbeddedJvm.h"
 
 namespace thumbtest {
 
@@ -34,36 +35,9 @@ inline const bool kBoardChosen = [] {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-/// The process's Java VM (made on first use, JNI checks on) and this thread's environment; null without
-/// a VM. The class path holds the host's SurfaceTexture.
-inline JNIEnv* env() {
-    static JavaVM* vm = [] {
-        static std::string classPath;
-        static std::string libraryPath;
-        static char checks[] = "-Xcheck:jni";
-        static char reduceSignals[] = "-Xrs";
-        std::vector<JavaVMOption> options{{checks, nullptr}, {reduceSignals, nullptr}};
-        if (const char* jar = std::getenv("VEX_TEST_CLASSPATH")) {
-            classPath = std::string("-Djava.class.path=") + jar;
-            options.push_back(JavaVMOption{classPath.data(), nullptr});
-        }
-        if (const char* folder = std::getenv("VEX_TEST_LIBRARY_PATH")) {
-            libraryPath = std::string("-Djava.library.path=") + folder;
-            options.push_back(JavaVMOption{libraryPath.data(), nullptr});
-        }
-        JavaVMInitArgs args{JNI_VERSION_1_6, static_cast<jint>(options.size()), options.data(), JNI_FALSE};
-        JavaVM* made = nullptr;
-        JNIEnv* first = nullptr;
-        if (JNI_CreateJavaVM(&made, reinterpret_cast<void**>(&first), &args) != JNI_OK) return (JavaVM*)nullptr;
-        return made;
-    }();
-    if (vm == nullptr) return nullptr;
-    JNIEnv* current = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&current), JNI_VERSION_1_6) != JNI_OK) {
-        vm->AttachCurrentThread(reinterpret_cast<void**>(&current), nullptr);
-    }
-    return current;
-}
+/// The process's Java VM and this thread's environment; null without a VM. The class path holds the
+/// host's SurfaceTexture.
+using support::env;
 
 /// A Java android.graphics.SurfaceTexture with a default buffer size; released at the end of the scope.
 class JavaSurfaceTexture {

@@ -75,9 +75,12 @@ int BlurHelper::initialize(EglProgramManager& mgr) {
 void BlurHelper::prepareBlurImage(int width, int height) {
     ALOGD("%s with resolution %dx%d", "prepareBlurImage", width, height);
     releaseImages();
+    // Each pass halves the other axis, in whole pixels.
+    const int halfWidth = width / 2;
+    const int halfHeight = height / 2;
     const int horizontalWidth = static_cast<int>(mScale * width);
-    const int horizontalHeight = static_cast<int>(mScale * (height / 2));
-    const int verticalWidth = static_cast<int>(mScale * (width / 2));
+    const int horizontalHeight = static_cast<int>(mScale * halfHeight);
+    const int verticalWidth = static_cast<int>(mScale * halfWidth);
     const int verticalHeight = static_cast<int>(mScale * height);
     mHorizontalImage = EglImage::create(EglImage::IMAGE_TYPE_FRAMEBUFFER, horizontalWidth, horizontalHeight,
                                         kPxFourccRGBA, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
@@ -88,8 +91,8 @@ void BlurHelper::prepareBlurImage(int width, int height) {
     mReady = true;
 }
 
-int BlurHelper::updateBlurTexture(EglProgramManager& mgr, float strength, android::sp<EglImage> source, float scale,
-                                  int repeat) {
+int BlurHelper::updateBlurTexture(EglProgramManager& mgr, float strength, const android::sp<EglImage>& source,
+                                  float scale, int repeat) {
     if (mExternalProgram == nullptr || m2DProgram == nullptr) return kOk;
     mgr.resetAvailableTextures();
     const int unit = std::max(mgr.getNextAvailableTexture(), 0);
@@ -107,7 +110,7 @@ int BlurHelper::updateBlurTexture(EglProgramManager& mgr, float strength, androi
 
     const bool preview = mgr.getDrawType() == EglProgramManager::DRAW_TYPE_PREVIEW;
     const float spread = preview ? 1.0f + kPreviewStrengthSpread * strength : 1.0f;
-    for (int i = 1; i < kTaps; ++i) {
+    for (size_t i = 1; i < kTaps; ++i) {
         mHorizontalOffsets[i * 2] = w > 0 ? kTapDistances[i - 1] / w * spread : 0.0f;
         mHorizontalOffsets[i * 2 + 1] = 0.0f;
         mVerticalOffsets[i * 2] = 0.0f;

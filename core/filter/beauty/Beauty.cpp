@@ -120,7 +120,7 @@ android::String8 Beauty::stringFormatA(const char* format, ...) {
     return android::String8(buffer, std::min(static_cast<size_t>(n), sizeof(buffer) - 1));
 }
 
-void Beauty::getFragmentShader(int type, android::String8& out) {
+void Beauty::getFragmentShader(BLUR_TYPE type, android::String8& out) {
     out.clear();
     switch (type) {
         case BLUR_TYPE_EXTERNAL:
@@ -208,7 +208,7 @@ int Beauty::loadPartialShader(EglProgramManager& manager) {
         if (b.type == 0) {
             text.setTo(kBeautyCopyFrag);
         } else {
-            getFragmentShader(b.type, text);
+            getFragmentShader(static_cast<BLUR_TYPE>(b.type), text);
         }
         const int sampler = b.type == BLUR_TYPE_2D ? GL_SAMPLER_2D : GL_SAMPLER_EXTERNAL_OES;
         const int result = buildProgram(text.c_str(),
@@ -284,7 +284,7 @@ int Beauty::onDrawFrame(EglProgramManager& manager) {
     const float* row = blurRow(f.level);
     float horizontal[2 * kTaps] = {};
     float vertical[2 * kTaps] = {};
-    for (int i = 0; i < kTaps; ++i) {
+    for (size_t i = 0; i < kTaps; ++i) {
         horizontal[2 * i] = row[kTaps + i] / static_cast<float>(blurWidth);
         vertical[2 * i + 1] = row[kTaps + i] / static_cast<float>(blurHeight);
     }

@@ -64,7 +64,7 @@ class Beauty : public VexFilter {
     int setOption(const char* key, const char* value) override;
 
     /// Clears out and writes the shader text of type; empty for an unknown type.
-    static void getFragmentShader(int type, android::String8& out);
+    static void getFragmentShader(BLUR_TYPE type, android::String8& out);
     /// vsnprintf into at most 4094 characters (longer results are cut).
     static android::String8 stringFormatA(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

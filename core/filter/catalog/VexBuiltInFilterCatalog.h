@@ -9,6 +9,10 @@
 #include <utils/StrongPointer.h>
 
 class VexBuiltInFilterCatalog : public virtual android::RefBase {
+  protected:
+    // Declared first: the two destructors take the first slots of the table.
+    ~VexBuiltInFilterCatalog() override {}
+
   public:
     /// What the name table of a catalogue holds; any other value makes a catalogue without rows.
     enum BuiltInFitlerType : int {
@@ -38,7 +42,4 @@ class VexBuiltInFilterCatalog : public virtual android::RefBase {
     /// *package = a new heap copy (free it with free()) of the texture package of the library name, true;
     /// false with *package untouched when name has no row, is null, or package is null.
     virtual bool getTexPkgName(char** package, const char* name) = 0;
-
-  protected:
-    ~VexBuiltInFilterCatalog() override {}
 };

@@ -65,8 +65,10 @@ constexpr Curve kVintageCurves[3] = {
     {57, 5, kBlueListed, sizeof(kBlueListed), 221},
 };
 
-std::array<uint8_t, Vintage::kTableLevels * 4> buildVintageTable() {
-    std::array<uint8_t, Vintage::kTableLevels * 4> table{};
+using VintageTable = std::array<uint8_t, size_t{Vintage::kTableLevels} * 4>;  // RGBA entries
+
+VintageTable buildVintageTable() {
+    VintageTable table{};
     for (int level = 0; level < Vintage::kTableLevels; ++level) {
         for (int channel = 0; channel < 3; ++channel) {
             const Curve& curve = kVintageCurves[channel];
@@ -154,7 +156,7 @@ const char* Vintage::getFragmentShader() const {
 }
 
 const uint8_t* Vintage::colorTable() {
-    static const std::array<uint8_t, kTableLevels* 4> table = buildVintageTable();
+    static const VintageTable table = buildVintageTable();
     return table.data();
 }
 

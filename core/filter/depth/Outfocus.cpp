@@ -26,7 +26,7 @@ constexpr float kPercent = 0.01f;
 // The blur strength handed to the blur passes per unit of intensity.
 constexpr float kBlurPerIntensity = 0.25f;
 // A depth map is small; larger ones (whose history would take hundreds of megabytes) are ignored.
-constexpr int64_t kMaxDepthPixels = 4096 * 4096;
+constexpr int64_t kMaxDepthPixels = int64_t{4096} * 4096;
 
 int readBigEndian16(const unsigned char* p) {
     return (static_cast<int>(p[0]) << 8) | static_cast<int>(p[1]);

@@ -24,7 +24,7 @@ namespace {
 constexpr size_t kDigestBytes = 32;
 constexpr size_t kDigestHexDigits = 2 * kDigestBytes;
 constexpr const char* kDigestSuffix = ".sha256";
-constexpr size_t kCopyChunk = 64 * 1024;
+constexpr size_t kCopyChunk = size_t{64} * 1024;
 constexpr const char* kUnnamed = "(unnamed)";
 
 using Digest = std::array<unsigned char, kDigestBytes>;

@@ -74,7 +74,7 @@ int tableRow(int orientation) {
 
 void cornerVertices(int orientation, float X1, float X2, float Y1, float Y2, float* out) {
     const int row = tableRow(orientation);
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         if (row < 0) {
             out[i * 3] = out[i * 3 + 1] = 0.0f;
         } else {
@@ -87,12 +87,12 @@ void cornerVertices(int orientation, float X1, float X2, float Y1, float Y2, flo
 
 void cornerTexCoords(int orientation, float A, float B, bool exchange, float* out) {
     const int row = tableRow(orientation);
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         out[i * 2] = row < 0 ? 0.0f : (kTexCorners[row][i].uHigh ? 1.0f - A : A);
         out[i * 2 + 1] = row < 0 ? 0.0f : (kTexCorners[row][i].vHigh ? 1.0f - B : B);
     }
     if (exchange) {
-        for (int pair = 0; pair < 2; ++pair) {
+        for (size_t pair = 0; pair < 2; ++pair) {
             std::swap(out[pair * 4], out[pair * 4 + 2]);
             std::swap(out[pair * 4 + 1], out[pair * 4 + 3]);
         }
@@ -297,7 +297,7 @@ float PipEffect::rotateFrontCamCoords(int dest) {
     const float t = getCurrentOrientationAngle(dest);
     const float c = std::cos(t);
     const float s = std::sin(t);
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         const float x = vertices[i * 3] - cx;
         const float y = vertices[i * 3 + 1] - cy;
         mVertices[i * 3] = cx + x * c + k * y * s;

@@ -33,7 +33,7 @@ float deviceY(float v) {
 // A strip of four vertices (x, y, 0).
 void setStrip(float* out, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
     const float xy[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         out[i * 3] = xy[i * 2];
         out[i * 3 + 1] = xy[i * 2 + 1];
         out[i * 3 + 2] = 0.0f;

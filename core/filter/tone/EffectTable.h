@@ -1,5 +1,4 @@
-// The tone-curve presets (filter ids 500-508 and 510-517) and the record they are flattened into:
-// four tone curves of control points and six tone parameters. Sticker packages fill the same record.
+// The tone-curve presets (filter ids 500-508 and 510-517), flattened into EffectTableParms.
 // Thread: any; a table object is used by one thread at a time.
 #pragma once
 #include <cstdint>
@@ -7,30 +6,7 @@
 
 #include <ui/Point.h>
 
-/// One tone curve as stored in EffectTableParms: count valid points (0 to kMaxPoints) in ascending x.
-/// points has the layout of an android::Point array, so it goes to getPreparedSplineCurve directly.
-struct EffectTableCurve {
-    static constexpr int kMaxPoints = 10;
-    int32_t count;
-    android::Point points[kMaxPoints];
-};
-
-/// The flattened preset, copied by value.
-struct EffectTableParms {
-    EffectTableCurve master;
-    EffectTableCurve red;
-    EffectTableCurve green;
-    EffectTableCurve blue;
-    int32_t filterId;  // the preset that filled the record
-    float contrast;    // 0 = unchanged
-    float saturate;    // mixing toward grey; 0 = unchanged, positive = less colour
-    float exposure;    // 0 = unchanged
-    float fade;        // mixing toward white; 0 = unchanged
-    float level;       // strength, 0..1
-    float bw;          // nonzero: black and white
-};
-static_assert(sizeof(EffectTableCurve) == 84, "a curve is a count and 10 (x, y) pairs of int32");
-static_assert(sizeof(EffectTableParms) == 4 * 84 + 7 * 4, "four curves, the filter id and six floats");
+#include "platform/math/EffectTableParms.h"
 
 /// A tone-curve preset: four curves (master, red, green, blue) and six integer steps. Made by
 /// createEffectTable and deleted by its owner.

@@ -70,7 +70,7 @@ void applyContrastExposure(const EffectTableParms& parms, ColourTable& table) {
     const float c = parms.contrast >= 0.0f ? parms.contrast : parms.contrast * 0.5f;
     const float k = (1.0f + c) * (1.0f + c);
     const float e = (1.0f + parms.exposure) * (1.0f + parms.exposure);
-    for (int i = 0; i < kLevels; ++i) {
+    for (size_t i = 0; i < kLevels; ++i) {
         uint8_t* entry = &table[i * 4];
         for (int ch = 0; ch < 3; ++ch) {
             const float b = static_cast<float>(entry[ch]);

@@ -21,7 +21,7 @@ class EglProgram;
 
 namespace tone {
 /// 256 RGBA entries; entry i is the colour of input level i, alpha 255.
-using ColourTable = std::array<uint8_t, kLevels * 4>;
+using ColourTable = std::array<uint8_t, size_t{kLevels} * 4>;
 /// Applies the four curves of parms to every level: the channel's own curve first, then the master.
 /// red, green and blue get the 256 results of their channel.
 void curveTables(const EffectTableParms& parms, int32_t* red, int32_t* green, int32_t* blue);

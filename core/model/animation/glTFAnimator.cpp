@@ -493,7 +493,7 @@ void glTFAnimator::buildSubConstantSkinAnimationParameter(std::map<int, ModelNod
     for (int child : it->second.children) buildSubConstantSkinAnimationParameter(nodes, skinnedNode, child, m);
 }
 
-void glTFAnimator::buildAnimationParameter(std::vector<int> roots, std::map<int, ModelNode>& nodes,
+void glTFAnimator::buildAnimationParameter(const std::vector<int>& roots, std::map<int, ModelNode>& nodes,
                                            const AvatarControl& control) {
     for (auto& status : mAnimationStatus) status.second.updateTime();
     const glm::mat4 identity(1.0f);

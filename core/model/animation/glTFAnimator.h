@@ -81,7 +81,8 @@ class glTFAnimator {
     /// After loading, for every root of the scene: the inverse bind matrices a skin lacks.
     void buildSubConstantAnimationParameter(std::map<int, ModelNode>& nodes, int node);
     /// Every frame: clocks, local and global matrices, morph weights, joint matrices.
-    void buildAnimationParameter(std::vector<int> roots, std::map<int, ModelNode>& nodes, const AvatarControl& control);
+    void buildAnimationParameter(const std::vector<int>& roots, std::map<int, ModelNode>& nodes,
+                                 const AvatarControl& control);
 
     const std::map<int, std::vector<AnimationTrack>>& tracks() const { return mTracks; }
     const std::map<std::string, AnimationStatus>& statuses() const { return mAnimationStatus; }

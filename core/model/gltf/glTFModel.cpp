@@ -264,7 +264,7 @@ bool tinygltf::LoadExternalFile(std::vector<unsigned char>* out, std::string* er
 
 // ---- lifecycle -------------------------------------------------------------------------------------
 
-glTFModel::glTFModel(String8 root, String8 modelPath, IModel::ModelType type)
+glTFModel::glTFModel(const String8& root, const String8& modelPath, IModel::ModelType type)
     : IModel(type == MODEL_TYPE_AVATAR ? MODEL_TYPE_AVATAR : MODEL_TYPE_CHARACTER, root, modelPath),
       mMaterial(new AssetMaterial(root)) {}
 

@@ -40,7 +40,7 @@ bool LoadExternalFile(std::vector<unsigned char>* out, std::string* err, const s
 class glTFModel : public IModel {
   public:
     /// type 102 (avatar) or 103 (character); any other value makes a character.
-    glTFModel(android::String8 root, android::String8 modelPath, IModel::ModelType type);
+    glTFModel(const android::String8& root, const android::String8& modelPath, IModel::ModelType type);
 
     /// Loads once: 0, or -1 when the load failed (the model then draws nothing).
     int initialize() override;

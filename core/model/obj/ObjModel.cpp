@@ -128,7 +128,7 @@ bool indicesInRange(const tinyobj::attrib_t& attrib, const tinyobj::index_t* cor
 
 }  // namespace
 
-ObjModel::ObjModel(String8 root, String8 modelPath)
+ObjModel::ObjModel(const String8& root, const String8& modelPath)
     : IModel(MODEL_TYPE_OBJ, root, modelPath), mMaterial(new AssetMaterial(root)) {}
 
 ObjModel::~ObjModel() {

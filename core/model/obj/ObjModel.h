@@ -58,7 +58,7 @@ class ObjModel : public IModel {
 
     /// An unloaded model of package root (empty: modelPath is an OBJ file on disk) in folder modelPath
     /// (ending with "/").
-    ObjModel(android::String8 root, android::String8 modelPath);
+    ObjModel(const android::String8& root, const android::String8& modelPath);
 
     /// The first call loads (loadObj) whatever the result; always 0.
     int initialize() override;

@@ -211,7 +211,7 @@ EGLClientBuffer GraphicBufferWrapper::getClientBuffer() {
     return static_cast<EGLClientBuffer>(mBuffer->getNativeBuffer());
 }
 
-PxImage* GraphicBufferWrapper::lockGraphicBuffer(sp<GraphicBuffer> buffer, int mode, int fallbackHalFormat) {
+PxImage* GraphicBufferWrapper::lockGraphicBuffer(const sp<GraphicBuffer>& buffer, int mode, int fallbackHalFormat) {
     if (buffer == nullptr) return nullptr;
     int halFormat = buffer->getPixelFormat();
     if (halFormat == HAL_PIXEL_FORMAT_IMPLEMENTATION_DEFINED) halFormat = fallbackHalFormat;

@@ -52,7 +52,8 @@ class GraphicBufferWrapper : public virtual android::RefBase {
     /// modes 1 and 2 give the buffer's own memory at its stride. The buffer stays locked: the caller calls
     /// GraphicBuffer::unlock() and frees the record with PxImage_destroy. Null for a null buffer, an
     /// unsupported format or a failed lock.
-    static PxImage* lockGraphicBuffer(android::sp<android::GraphicBuffer> buffer, int mode, int fallbackHalFormat);
+    static PxImage* lockGraphicBuffer(const android::sp<android::GraphicBuffer>& buffer, int mode,
+                                      int fallbackHalFormat);
 
   private:
     int initialize_l();

@@ -47,7 +47,7 @@ int AsyncImageConverter::convertAndPost(PxImage* image, OnFrameListener& listene
         ALOGE("EGL: Work queue failed [%s]: %d", "convertAndPost", status);
         return status;  // the job goes with its image
     }
-    job.release();  // the queue owns it now
+    static_cast<void>(job.release());  // the queue owns it now
     return 0;
 }
 

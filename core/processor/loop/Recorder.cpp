@@ -1,4 +1,5 @@
 #define LOG_TAG "VEXIMAGING"
+#define ATRACE_TAG ATRACE_TAG_CAMERA
 #include "processor/loop/Recorder.h"
 
 #include <EGL/egl.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include <log/log.h>
+#include <utils/Trace.h>
 
 #include "PxImage.h"
 #include "platform/Status.h"
@@ -88,7 +90,11 @@ bool Recorder::initializeFrameBuffer(int cameraWidth, int cameraHeight, int prev
     } else {
         frameBufferSize(previewWidth, previewHeight, mPolicy.maxLines, &width, &height);
     }
-    ALOGD("%s : %d x %d", "initializeRecordingFBO", width, height);
+    if (mPolicy.compactSizeLog) {
+        ALOGD("%s : %dx%d", "initializeRecordingFBO", width, height);
+    } else {
+        ALOGD("%s : %d x %d", "initializeRecordingFBO", width, height);
+    }
     if (width < 1 || height < 1) return true;
     if (mFrameBuffer != nullptr && mFrameBuffer->getWidth() == width && mFrameBuffer->getHeight() == height) {
         return true;
@@ -169,6 +175,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
     std::lock_guard<std::mutex> lock(mLock);
     if (!mRecording) {
         if (mWindow != nullptr) {
+            ATRACE_NAME("VX-releaseRecording");
             if (mSurface != nullptr) mSurface->release();
             mSurface.clear();
             mWindow->release();
@@ -177,6 +184,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
         return kOk;
     }
     if (mWindow == nullptr) return kOk;
+    ATRACE_NAME("VX-Recording");
     if (mWindow->getANativeWindow() == nullptr) {
         if (!frame.hasPreviewWindow) {
             ALOGE("Not calling eglSwapBuffers [record] as %s is being released.", mPolicy.processorName);
@@ -242,6 +250,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
 }
 
 int Recorder::initializeRecordingLocked(const Frame& frame, int* previewWidth, int* previewHeight) {
+    ATRACE_NAME("VX-initializeRecording");
     mLastTime = 0;
     mPreviousTime = 0;
     if (frame.environment == nullptr || frame.environment->getEGLContext() == EGL_NO_CONTEXT) {

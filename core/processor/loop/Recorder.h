@@ -41,6 +41,8 @@ class Recorder {
         bool needsProgram = false;
         /// The copy into the recording sets the recording hint of a copy program of surface type 1.
         bool recordingHint = false;
+        /// The frame buffer's size is logged as "%dx%d" (else "%d x %d").
+        bool compactSizeLog = false;
     };
     /// Decides inside a recording step which frames reach the recording. Render thread.
     class Gate {
@@ -97,8 +99,11 @@ class Recorder {
     /// The size the frame buffer gets for a camera (or preview) size.
     static void frameBufferSize(int width, int height, int maxLines, int* outWidth, int* outHeight);
 
-  private:
+    /// Render thread: draws the frame buffer with the copy program into what is bound: the recording's
+    /// size and mirror geometry when toRecording, else the preview size as drawn. 0.
     int copy(bool toRecording, int previewWidth, int previewHeight, int cameraMode, bool saveAsFlipped);
+
+  private:
     int initializeRecordingLocked(const Frame& frame, int* previewWidth, int* previewHeight);
     void stopLocked(const char* warning);
 

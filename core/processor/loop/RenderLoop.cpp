@@ -1,4 +1,5 @@
 #define LOG_TAG "VEXIMAGING"
+#define ATRACE_TAG ATRACE_TAG_CAMERA
 #include "processor/loop/RenderLoop.h"
 
 #include <errno.h>
@@ -12,6 +13,7 @@
 #include <GLES2/gl2.h>
 #include <log/log.h>
 #include <utils/Timers.h>
+#include <utils/Trace.h>
 
 #include "platform/text/TimeProfile.h"
 
@@ -66,6 +68,7 @@ bool RenderLoop::threadLoop() {
 }
 
 bool RenderLoop::render() {
+    ATRACE_NAME("VX-render");
     mWaiter->reset(mPolicy.passIntervalMs);
     if (mPolicy.waitBeforePass) {
         mWaiter->wait(RenderWaiter::kNoBound);

@@ -173,7 +173,11 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     int setOption(const char* name, const char* value);
     void vexImagingSetCallback(void (*callback)(const char*, void*), void* user);
     int applyToPicture(PxImage* base, PxImage* pip);
-    void onTakePicture(CaptureMode mode) { mPendingCapture = mode; }
+    void onTakePicture(CaptureMode mode) {
+        std::lock_guard<std::mutex> lock(mCaptureLock);
+        mPendingCapture = mode;
+        ++mCaptureRequests;
+    }
     void releaseCommon();
 
     // Render thread.
@@ -234,6 +238,7 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     android::sp<EglSnapShot> makeSnapshot(int width, int height, int* result);
     int servePreviewCapture(const PreviewCapture& kind);
     int servePicture();
+    /// Clears the pending capture unless a request was made since the one being served was read.
     void endCapture(int served);
 
     std::mutex mLock;  // sizes, camera mode, windows, pictures, converter, handshake, filter, program
@@ -259,7 +264,12 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     std::atomic<bool> mSaveAsFlipped{false};
     std::atomic<bool> mMultiTrackMode{false};
     std::atomic<bool> mTrackRecording{false};  // multi-track mode's recording state
-    std::atomic<int> mPendingCapture{CAPTURE_MODE_NONE};
+    // The pending capture and the count of requests so far: a request made while another of the same
+    // mode is served is told from it by the count, and stays for the next pass.
+    std::mutex mCaptureLock;
+    int mPendingCapture = CAPTURE_MODE_NONE;
+    unsigned mCaptureRequests = 0;
+    unsigned mServedRequest = 0;  // render thread: the count when the capture being served was read
     std::atomic<int> mDualShotMode{0};
     std::atomic<int> mRecordingInterval{-1};
     std::atomic<int> mMotionFrames{0};
@@ -911,20 +921,16 @@ int OpenGLManager::Impl::onDrawFrame() {
 }
 
 int OpenGLManager::Impl::onDrawFrameMirroring(bool recording) {
-    // The recorder copies its frame buffer (to the preview, and into the recording in its step).
-    if (recording) return kOk;
-    android::sp<EglProgramManager> copy = mRecorder.copyProgram();
-    if (copy == nullptr) return kOk;
-    int width, height;
+    // The recorder's own copy: its frame buffer at the recording's size and mirror geometry, or at the
+    // preview size as drawn.
+    int width, height, mode;
     {
         std::lock_guard<std::mutex> lock(mLock);
         width = mPreviewWidth;
         height = mPreviewHeight;
+        mode = mCameraMode;
     }
-    copy->setCameraGeometry(width, height, 0, 0);
-    copy->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_COPY);
-    copy->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-    return copy->onDrawFrame();
+    return mRecorder.copy(recording, width, height, mode, mSaveAsFlipped);
 }
 
 RenderClient::SwapResult OpenGLManager::Impl::swapPreview() {
@@ -1026,11 +1032,17 @@ android::sp<EglSnapShot> OpenGLManager::Impl::makeSnapshot(int width, int height
 
 void OpenGLManager::Impl::endCapture(int served) {
     // A request made while this one was served stays for the next pass.
-    mPendingCapture.compare_exchange_strong(served, CAPTURE_MODE_NONE);
+    std::lock_guard<std::mutex> lock(mCaptureLock);
+    if (mCaptureRequests == mServedRequest && mPendingCapture == served) mPendingCapture = CAPTURE_MODE_NONE;
 }
 
 int OpenGLManager::Impl::onDrawFrameTakePicture() {
-    const int pending = mPendingCapture;
+    int pending;
+    {
+        std::lock_guard<std::mutex> lock(mCaptureLock);
+        pending = mPendingCapture;
+        mServedRequest = mCaptureRequests;
+    }
     if (pending == CAPTURE_MODE_NONE || !mRelay->hasTarget()) return kOk;
     android::sp<EglProgramManager> program;
     {

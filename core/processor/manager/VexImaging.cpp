@@ -1,4 +1,3 @@
-#define LOG_TAG "VEXIMAGING"
 #include <veximaging/VexImaging.h>
 
 #include "filter/VexFilter.h"

@@ -105,6 +105,7 @@ Recorder::Policy recordingPolicy() {
         recordingGeometry,
     };
     policy.needsProgram = true;
+    policy.compactSizeLog = true;
     return policy;
 }
 

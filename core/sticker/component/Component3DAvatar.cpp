@@ -263,7 +263,7 @@ void Component3DAvatar::faceData(int faceCount, int faceVersion, const void* dat
     // Sized for the largest landmark count seen, so a face version with more landmarks never writes past them.
     if (mLandmarks.size() < static_cast<size_t>(n) * 2) mLandmarks.resize(static_cast<size_t>(n) * 2);
     if (mPoints3D.size() < static_cast<size_t>(n) * 3) mPoints3D.resize(static_cast<size_t>(n) * 3);
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
         mLandmarks[2 * i] = face.points[i][0];
         mLandmarks[2 * i + 1] = face.points[i][1];
         for (int k = 0; k < 3; ++k) mPoints3D[3 * i + k] = face.points3D[i][k];

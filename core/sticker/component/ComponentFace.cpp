@@ -71,7 +71,7 @@ void ComponentFace::computeStrip() {
     const float height = mSize[1];
     const float ys[4] = {-mStretch / 2.0f - height * mBound[0], -mStretch / 2.0f, mStretch / 2.0f,
                          mStretch / 2.0f + height * (1.0f - mBound[1])};
-    for (int r = 0; r < 4; ++r) {
+    for (size_t r = 0; r < 4; ++r) {
         float* left = &mVertices[6 * r];
         left[0] = -halfWidth;
         left[1] = ys[r];

@@ -191,7 +191,7 @@ void ComponentFaceMakeup::setData(DataType code, float a, float b, void* p) {
     if (code == DATA_LANDMARKS) {
         const auto* face = static_cast<const FaceInfo::Face*>(p);
         mFacePointCount = b == kVersion1 || b == kVersion2 ? facemakeup::kFacePoints108 : facemakeup::kFacePoints172;
-        mFacePoints.assign(&face->points[0][0], &face->points[0][0] + mFacePointCount * 2);
+        mFacePoints.assign(&face->points[0][0], &face->points[0][0] + static_cast<ptrdiff_t>(mFacePointCount) * 2);
         mHaveFacePoints = true;
         updateMeshes(facemakeup::FACE_POINT, mFacePoints.data(), mFacePointCount);
         return;
@@ -218,8 +218,10 @@ void ComponentFaceMakeup::updateMeshes(facemakeup::PointSet set, const float* po
         for (int k = 0; k < mesh.pointCount; ++k) {
             const facemakeup::MeshPoint& source = mesh.points[k];
             if (source.set != set || source.index >= count) continue;
-            positions[2 * k] = points[2 * source.index];
-            positions[2 * k + 1] = points[2 * source.index + 1];
+            const ptrdiff_t to = static_cast<ptrdiff_t>(k) * 2;
+            const ptrdiff_t from = static_cast<ptrdiff_t>(source.index) * 2;
+            positions[to] = points[from];
+            positions[to + 1] = points[from + 1];
         }
     }
 }

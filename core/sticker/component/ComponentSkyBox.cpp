@@ -54,10 +54,6 @@ ComponentSkyBox::~ComponentSkyBox() {
     mRelease.releaseImage(mTexture);
 }
 
-const float* ComponentSkyBox::cubeVertices() {
-    return kCube;
-}
-
 int ComponentSkyBox::initialize() {
     if (mInitialized) return 0;
     mRelease.releaseImage(mTexture);

@@ -55,8 +55,6 @@ class ComponentSkyBox : public IComponent {
     const float* getMVPMatrix() const { return mMVPMatrix; }
     /// True once a cube texture was made from the picture.
     bool hasTexture() const { return mTexture != nullptr; }
-    /// The 36 (x, y, z) vertices of the cube, 12 triangles, two per face.
-    static const float* cubeVertices();
     /// out := the MVP for the 3D projection, the device rotation, the draw type and the preview size
     /// (pixels, used only when the projection has no usable vertical scale).
     static void computeMVP(const float* projection, const float* rotation, EglProgramManager::DrawType drawType,

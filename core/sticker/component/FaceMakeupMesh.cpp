@@ -156,13 +156,13 @@ const Mesh kMeshes[MESH_COUNT] = {
 
 // The face layers lie on the face mask's meshes; in the 108-point layout two points of the left upper
 // lid sit a little lower in the face pictures.
-constexpr int kMovedPoint43 = 43;
-constexpr int kMovedPoint44 = 44;
+constexpr size_t kMovedPoint43 = 43;
+constexpr size_t kMovedPoint44 = 44;
 constexpr float kMoved43[2] = {0.3355f, 0.2781f};
 constexpr float kMoved44[2] = {0.3676f, 0.2994f};
 
 FaceMesh makeFaceMesh108() {
-    static std::array<float, kFacePoints108 * 2> texcoords;
+    static std::array<float, size_t{kFacePoints108} * 2> texcoords;
     const facemask::Mesh& mask = facemask::mesh101();
     std::copy(mask.texcoords, mask.texcoords + texcoords.size(), texcoords.begin());
     std::copy(kMoved43, kMoved43 + 2, texcoords.begin() + 2 * kMovedPoint43);

@@ -229,7 +229,9 @@ void FaceInfo::setFaceInfo(int& faceCount, float* faceData, const StickerInfo::T
                                    ? std::fabs(pose.angle[2]) < kMaxYaw2D && std::fabs(pose.angle[0]) < kMaxPitch2D
                                    : std::fabs(pose.angle[2]) < kMaxYaw3D;
             const glm::vec2 faceSize = addFaceInfo(id, events, rect, pose, matrices[0], valid);
-            if (valid) fillTransformBlock(output + kept * FACE_TRANSFORM_SIZE, pose.angle[1], faceSize.x, transforms);
+            if (valid)
+                fillTransformBlock(output + static_cast<ptrdiff_t>(kept) * FACE_TRANSFORM_SIZE, pose.angle[1],
+                                   faceSize.x, transforms);
             ++kept;
         }
         swapFaceInfo();
@@ -315,7 +317,7 @@ void FaceInfo::fillTransformBlock(float* block, float roll, float faceWidth,
         // An empty or degenerate area warps nothing: it is left out rather than sent as infinities.
         if (!(rx > 0.0f && ry > 0.0f && std::isfinite(fx) && std::isfinite(fy))) continue;
         const int position = std::clamp(t.position, 0, StickerInfo::kMaxTransformPosition);
-        float* point = block + ANGLE_DATA_SIZE + POINT_DATA_SIZE * slot++;
+        float* point = block + ANGLE_DATA_SIZE + POINT_DATA_SIZE * static_cast<ptrdiff_t>(slot++);
         point[IDX_POINT_X] = (mPoints[position].x + 1000.0f) / 2000.0f;
         point[IDX_POINT_Y] = (mPoints[position].y + 1000.0f) / 2000.0f;
         point[IDX_ELLIPSE_RADIUS_X] = fx;

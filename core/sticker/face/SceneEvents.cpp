@@ -74,10 +74,7 @@ void fillDurations(const std::vector<S::Scene>& scenes, FaceInfo::SceneCompensat
 void FaceInfo::FaceImpl::setSceneType(int eventBits, SceneCompensation& slot) {
     const S::SceneType s = sceneOf(eventBits, 0);
     if (s != S::SCENE_DEFAULT && slot.durations.count(s)) {
-        if (s == S::SCENE_OPEN_MOUTH) {
-            slot.scene = s;
-            slot.holdFrames = holdFrames(slot, s);
-        } else if (slot.scene != s) {
+        if (s == S::SCENE_OPEN_MOUTH || slot.scene != s) {  // an open mouth restarts its hold
             slot.scene = s;
             slot.holdFrames = holdFrames(slot, s);
         }

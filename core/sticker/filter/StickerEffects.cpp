@@ -95,10 +95,6 @@ int StickerEffects::getWorkingHeight() const {
     return mWorkingImage != nullptr ? mWorkingImage->getHeight() : 0;
 }
 
-int StickerEffects::getFaceSlotsToDraw() const {
-    return mFaceSlotsToDraw.load();
-}
-
 int StickerEffects::setOption(const char* key, int value) {
     if (key != nullptr && strcmp(key, "mute") == 0) mMuted.store(value != 0);
     return 0;
@@ -411,9 +407,7 @@ void StickerEffects::sceneUpdate(int previewSurfaceType) {
     if (mSoundScene == StickerInfo::SCENE_NONE) soundMatch = false;
     if (mSoundScene == StickerInfo::SCENE_DEFAULT) soundMatch = true;
     const sp<AssetHelper> assets = AssetHelper::getInstance();
-    if (mMuted.load()) {
-        assets->stopSoundFile();
-    } else if (updated >= 1 && !mSoundPath.isEmpty() && soundMatch) {
+    if (!mMuted.load() && updated >= 1 && !mSoundPath.isEmpty() && soundMatch) {
         assets->playSoundFile(mPackageName.c_str(), mSoundPath.c_str());
     } else {
         assets->stopSoundFile();

@@ -65,7 +65,6 @@ class StickerEffects : public StickerFilterBase {
     float getOpacity() const { return mOpacity; }
     int getWorkingWidth() const;
     int getWorkingHeight() const;
-    int getFaceSlotsToDraw() const;
     /// For tests: the draw context (its caches and face clipping mask).
     const ComponentDrawInfo& getDrawInfo() const { return mDrawInfo; }
     /// For tests and tools: the group of face slot 0..2, and the overlay group of a layer.

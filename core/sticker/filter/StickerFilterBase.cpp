@@ -70,11 +70,6 @@ android::String8 StickerFilterBase::getPendingSpecification() const {
     return mPendingSpecification;
 }
 
-std::shared_ptr<const StickerInfo::Package> StickerFilterBase::loadedPackage() const {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mLoaded;
-}
-
 int StickerFilterBase::beginSetUp(EglProgramManager& manager) {
     const int width = manager.getPreviewWidth();
     const int height = manager.getPreviewHeight();

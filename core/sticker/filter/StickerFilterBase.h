@@ -101,8 +101,6 @@ class StickerFilterBase : public VexFilter {
     void releaseImage(EglProgramManager& manager, android::sp<EglImage>& image);
     void releaseProgram(EglProgramManager& manager, android::sp<EglProgram>& program);
 
-    /// The package as the last switch left it; never null.
-    std::shared_ptr<const StickerInfo::Package> loadedPackage() const;
     /// The colour table of the loaded effect: identity rows (i, i, i, 255) for table 400.
     const tone::ColourTable& getColourTable() const { return mColourTable; }
     const EffectTableParms& getEffect() const { return mEffect; }

@@ -1,4 +1,3 @@
-#define LOG_TAG "VEXIMAGING"
 #include "sticker/group/SequenceGroup.h"
 
 #include <algorithm>

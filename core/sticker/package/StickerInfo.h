@@ -23,8 +23,8 @@
 #include <utils/RefBase.h>
 #include <utils/String8.h>
 
-#include "filter/tone/EffectTable.h"
 #include "model/SceneCodes.h"
+#include "platform/math/EffectTableParms.h"
 
 class StickerInfo : public virtual android::RefBase, public SceneCodes {
   public:

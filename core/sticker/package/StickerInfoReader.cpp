@@ -93,7 +93,7 @@ void fill(const std::vector<T>& values, T* fields, size_t count) {
 void readCurve(const std::vector<int>& ints, EffectTableCurve& curve) {
     // Points past the record's room are dropped; an odd last number is ignored.
     curve.count = static_cast<int32_t>(std::min<size_t>(ints.size() / 2, EffectTableCurve::kMaxPoints));
-    for (int i = 0; i < curve.count; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(curve.count); ++i) {
         curve.points[i].x = ints[2 * i];
         curve.points[i].y = ints[2 * i + 1];
     }

@@ -124,7 +124,7 @@ void FrameSequence::requestNewImage() {
     if (mQueue == nullptr) mQueue = std::make_unique<ImageQueue>();
     const String8 path = String8::format("%s/frame_%d.png", mAssetPath.c_str(), frame);
     auto unit = std::make_unique<LoadingImage>(mPackage, path, mWidth, mHeight, &mDecoded);
-    if (mQueue->schedule(unit.get()) == 0) unit.release();  // the queue owns it now
+    if (mQueue->schedule(unit.get()) == 0) static_cast<void>(unit.release());  // the queue owns it now
 }
 
 void FrameSequence::uploadOne(int unit) {

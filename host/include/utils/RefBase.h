@@ -83,7 +83,8 @@ class wp {
         if (m_ptr) m_refs->decWeak(this);
     }
 
-    wp& operator=(const wp<T>& other) {
+    // The new reference is taken before the old one is dropped, so assigning a wp to itself is safe.
+    wp& operator=(const wp<T>& other) {  // NOLINT(bugprone-unhandled-self-assignment)
         weakref_type* otherRefs = other.m_refs;
         T* otherPtr = other.m_ptr;
         if (otherPtr) otherRefs->incWeak(this);

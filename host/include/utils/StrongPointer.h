@@ -37,7 +37,8 @@ class sp {
         if (m_ptr) m_ptr->decStrong(this);
     }
 
-    sp& operator=(const sp<T>& other) {
+    // The new reference is taken before the old one is dropped, so assigning an sp to itself is safe.
+    sp& operator=(const sp<T>& other) {  // NOLINT(bugprone-unhandled-self-assignment)
         T* old = m_ptr;
         if (other.m_ptr) other.m_ptr->incStrong(this);
         m_ptr = other.m_ptr;

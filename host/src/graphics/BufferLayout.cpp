@@ -80,7 +80,8 @@ void toRgba(const BufferLayout& l, const uint8_t* pixels, uint8_t* rgba) {
     const int h = l.height;
     switch (l.kind) {
         case PixelLayout::kRgba:
-            for (int y = 0; y < h; ++y) memcpy(rgba + static_cast<size_t>(y) * w * 4, pixels + y * l.lumaStride, w * 4);
+            for (int y = 0; y < h; ++y)
+                memcpy(rgba + static_cast<size_t>(y) * w * 4, pixels + y * l.lumaStride, static_cast<size_t>(w) * 4);
             break;
         case PixelLayout::kNv21:
             libyuv::NV12ToARGBMatrix(pixels, static_cast<int>(l.lumaStride), pixels + l.crOffset,
@@ -104,7 +105,8 @@ void fromRgba(const BufferLayout& l, const uint8_t* rgba, uint8_t* pixels) {
     const int w = l.width;
     const int h = l.height;
     if (l.kind == PixelLayout::kRgba) {
-        for (int y = 0; y < h; ++y) memcpy(pixels + y * l.lumaStride, rgba + static_cast<size_t>(y) * w * 4, w * 4);
+        for (int y = 0; y < h; ++y)
+            memcpy(pixels + y * l.lumaStride, rgba + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
         return;
     }
     if (l.kind == PixelLayout::kNone) return;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include <log/log.h>
 #include <system/window.h>
 #include <ui/GraphicBuffer.h>
+#include <vexhost/TestHooks.h>
 
 #include "BufferLayout.h"
 #include "GlState.h"
@@ -59,7 +61,7 @@ constexpr const char* kExtraExtensions = " EGL_ANDROID_image_native_buffer EGL_A
 // clang-format on
 
 struct Mesa {
-#define VEX_MEMBER(name) decltype(&::name) name = nullptr;
+#define VEX_MEMBER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a declarator
     VEX_MESA_CORE(VEX_MEMBER)
     VEX_MESA_EXT(VEX_MEMBER)
 #undef VEX_MEMBER
@@ -192,6 +194,16 @@ State& state() {
     return *s;
 }
 
+// Tests: the task that the next window swap runs (see vexhost::runAtNextSwap).
+struct SwapTask {
+    std::mutex lock;
+    std::function<void()> task;
+};
+SwapTask& swapTask() {
+    static SwapTask* t = new SwapTask();
+    return *t;
+}
+
 // The share group of the calling thread's current context; null without one. Caller holds the lock.
 std::shared_ptr<ShareGroup> currentGroupLocked(State& s) {
     const EGLContext ctx = mesa().eglGetCurrentContext();
@@ -278,7 +290,7 @@ void writeFrame(const WindowSurface& ws, GraphicBuffer& gb, uint8_t* pixels) {
             uint8_t* dst = pixels + y * layout.lumaStride;
             if (y < h) {
                 memcpy(dst, ws.pixels.data() + (ws.height - 1 - y) * srcPitch, static_cast<size_t>(w) * 4);
-                memset(dst + w * 4, 0, static_cast<size_t>(layout.width - w) * 4);
+                memset(dst + static_cast<size_t>(w) * 4, 0, static_cast<size_t>(layout.width - w) * 4);
             } else {
                 memset(dst, 0, static_cast<size_t>(layout.width) * 4);
             }
@@ -291,6 +303,16 @@ void writeFrame(const WindowSurface& ws, GraphicBuffer& gb, uint8_t* pixels) {
                ws.pixels.data() + (ws.height - 1 - y) * srcPitch, static_cast<size_t>(w) * 4);
     }
     fromRgba(layout, packed.data(), pixels);
+}
+
+// Runs and drops the tests' swap task, outside every lock of the seam.
+void runSwapTask() {
+    std::function<void()> task;
+    {
+        std::lock_guard<std::mutex> l(swapTask().lock);
+        task.swap(swapTask().task);
+    }
+    if (task) task();
 }
 
 }  // namespace
@@ -640,6 +662,7 @@ VEX_EGL_EXPORT EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
     std::shared_ptr<WindowSurface> ws = windowSurface(surface);
     if (!ws) return mesa().eglSwapBuffers(dpy, surface);
     if (mesa().eglGetCurrentSurface(EGL_DRAW) != surface) return fail(EGL_BAD_SURFACE, EGL_FALSE);
+    runSwapTask();
     ANativeWindow* window = ws->window.get();
     int probe = 0;
     if (window->query(window, NATIVE_WINDOW_WIDTH, &probe) == android::NO_INIT) return fail(EGL_BAD_ALLOC, EGL_FALSE);
@@ -825,3 +848,21 @@ VEX_EGL_EXPORT __eglMustCastToProperFunctionPointerType eglGetProcAddress(const 
     if (it != kOwn.end()) return it->second;
     return mesa().eglGetProcAddress(name);
 }
+
+// -------------------------------------------------------------------------------------------------------
+// Test hooks (vexhost/TestHooks.h)
+
+namespace vexhost {
+
+EglObjectCounts liveEglObjects() {
+    State& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    return {static_cast<int>(s.contexts.size()), static_cast<int>(s.windows.size()), static_cast<int>(s.images.size())};
+}
+
+void runAtNextSwap(std::function<void()> task) {
+    std::lock_guard<std::mutex> l(swapTask().lock);
+    swapTask().task = std::move(task);
+}
+
+}  // namespace vexhost

@@ -104,7 +104,7 @@ VEXLO_FILTER_STATIC_ASSERT(offsetof(ExternalFilterWrapper, releaseGL) == VEXLO_F
 VEXLO_FILTER_STATIC_ASSERT(sizeof(ExternalFilterWrapper) == VEXLO_FILTER_SLOT(14), "fourteen slots");
 VEXLO_FILTER_STATIC_ASSERT(offsetof(ExternalFilterInfo, packageName) == sizeof(void*), "package after directory");
 VEXLO_FILTER_STATIC_ASSERT(offsetof(ExternalFilterInfo, program) == 2 * sizeof(void*), "program after strings");
-VEXLO_FILTER_STATIC_ASSERT(offsetof(ExternalFilterInfo, mCamera0GeometryType) == 2 * sizeof(void*) + 6 * 4,
+VEXLO_FILTER_STATIC_ASSERT(offsetof(ExternalFilterInfo, mCamera0GeometryType) == 2 * sizeof(void*) + 6 * sizeof(int),
                            "seven 4-byte fields after the strings");
 #undef VEXLO_FILTER_SLOT
 #undef VEXLO_FILTER_STATIC_ASSERT

@@ -1,0 +1,649 @@
+// ./bench: the engine's speed and memory beside a floor that does the same work in bare GL, libyuv and
+// libjpeg-turbo, in one run after a warm-up. Prints a table (measurement, engine, floor, ratio, target,
+// PASS or over) and asserts nothing.
+//
+// vexlo-bench                      every measurement
+// vexlo-bench --memory KIND W H    (run by the above in a fresh process) the peak resident memory of one
+//                                  W x H picture above the idle process; KIND is "file" or "live"
+#include <jni.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gui/BufferQueue.h>
+#include <gui/GLConsumer.h>
+#include <turbojpeg.h>
+#include <vexhost/CameraFeeder.h>
+#include <vexhost/Screen.h>
+#include <vexhost/TestHooks.h>
+
+#include "CanonicalFace.h"
+#include "Floor.h"
+#include "processor/buffered/KelFilterBufferedProcessorImpl.h"
+#include "processor/effect/VexEffectProcessor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char kTable[] = "com.vexlo.android.provider.filterprovider,classic.vfl";
+constexpr int kToneCurve = 501;  // a tone-curve preset
+constexpr int kFaceRecord = 1;
+constexpr int kWatermarkPreview = 2;
+constexpr int kLivePassesWarm = 15;
+constexpr int kLivePasses = 40;
+constexpr int kPictureRuns = 5;
+constexpr double kFramePassMs = 66.0;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int64_t monotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------------
+
+// A colourful picture with detail everywhere: gradients and a fine checker.
+std::vector<uint8_t> rgbPicture(int width, int height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            const int checker = ((x / 8 + y / 8) & 1) * 24;
+            p[0] = static_cast<uint8_t>(std::min(255, x * 230 / width + checker));
+            p[1] = static_cast<uint8_t>(std::min(255, y * 230 / height + checker));
+            p[2] = static_cast<uint8_t>(std::min(255, 200 - (x + y) * 150 / (width + height) + checker));
+        }
+    }
+    return rgb;
+}
+
+std::vector<uint8_t> jpegOf(int width, int height) {
+    const std::vector<uint8_t> rgb = rgbPicture(width, height);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, TJSAMP_420, 95, 0);
+    std::vector<uint8_t> jpeg(out, out + size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return jpeg;
+}
+
+std::vector<uint8_t> nv21Of(int width, int height) {
+    const std::vector<uint8_t> rgb = rgbPicture(width, height);
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    std::vector<uint8_t> nv21(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            nv21[static_cast<size_t>(y) * width + x] =
+                static_cast<uint8_t>(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] + 0.5);
+            if ((x & 1) == 0 && (y & 1) == 0) {
+                uint8_t* vu =
+                    &nv21[static_cast<size_t>(width) * height + (static_cast<size_t>(y / 2) * cw + x / 2) * 2];
+                vu[0] = static_cast<uint8_t>(
+                    std::clamp(0.5 * p[0] - 0.418688 * p[1] - 0.081312 * p[2] + 128.5, 0.0, 255.0));
+                vu[1] = static_cast<uint8_t>(
+                    std::clamp(-0.168736 * p[0] - 0.331264 * p[1] + 0.5 * p[2] + 128.5, 0.0, 255.0));
+            }
+        }
+    }
+    return nv21;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// ---- Memory -----------------------------------------------------------------------------------------
+
+long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = strlen(field);
+    while (std::getline(in, line)) {
+        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
+    }
+    return -1;
+}
+
+// The peak resident size starts again from the current one.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// ---- Java VM (the offline processor reads its paths as Java strings) ------------------------------
+
+JNIEnv* javaEnv() {
+    static JNIEnv* env = [] {
+        static char reduceSignals[] = "-Xrs";
+        JavaVMOption options[] = {{reduceSignals, nullptr}};
+        JavaVMInitArgs args;
+        args.version = JNI_VERSION_1_6;
+        args.nOptions = 1;
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        JavaVM* vm = nullptr;
+        JNIEnv* made = nullptr;
+        if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&made), &args) != JNI_OK)
+            return static_cast<JNIEnv*>(nullptr);
+        return made;
+    }();
+    return env;
+}
+
+/// The offline processor on one table, through processFile. Caller's thread.
+class Offline {
+  public:
+    Offline() {
+        mProcessor.initialize();
+        mProcessor.setEffect(kTable);
+    }
+    ~Offline() { mProcessor.release(); }
+    bool run(const std::string& in, const std::string& out) {
+        JNIEnv* env = javaEnv();
+        env->PushLocalFrame(8);
+        mProcessor.processFile(env, env->NewStringUTF(in.c_str()), env->NewStringUTF(out.c_str()));
+        const bool failed = env->ExceptionCheck();
+        if (failed) env->ExceptionClear();
+        env->PopLocalFrame(nullptr);
+        return !failed;
+    }
+
+  private:
+    KelFilterBufferedProcessorImpl mProcessor;
+};
+
+// ---- The live effect processor --------------------------------------------------------------------
+
+class Results : public VexImagingProcessor::VexImagingProcessorListener {
+  public:
+    int onFrameProcessed(int, unsigned char*, unsigned int size, int) override {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            ++mCount;
+            mLastSize = size;
+        }
+        mChanged.notify_all();
+        return 0;
+    }
+    bool waitFor(int count, int timeoutMs) {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return mCount >= count; });
+    }
+    int count() {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mCount;
+    }
+
+  private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    int mCount = 0;
+    unsigned int mLastSize = 0;
+};
+
+/// A camera queue, a preview screen and a running effect processor. Caller's thread.
+class Live {
+  public:
+    Live(int width, int height)
+        : mWidth(width), mHeight(height), mScreen(width, height), mFrame(nv21Of(width, height)) {
+        android::BufferQueue::createBufferQueue(&mProducer, &mConsumer);
+        mGlConsumer = new android::GLConsumer(mConsumer, GL_TEXTURE_EXTERNAL_OES, true, false);
+        mGlConsumer->setDefaultBufferSize(width, height);
+        mFeeder.reset(new vexhost::CameraFeeder(mProducer));
+        mProcessor.reset(new VexEffectProcessor());
+        mProcessor->setListener(&mResults);
+        mProcessor->setPreviewSource(mGlConsumer, mProducer);
+        mProcessor->setPreviewTarget(mScreen.surface());
+        mProcessor->setCameraMode(0);
+        mProcessor->setEffect(400);
+        mProcessor->startRenderThread();
+    }
+    ~Live() {
+        mProcessor->release();
+        mProcessor.reset();
+    }
+    VexEffectProcessor& processor() { return *mProcessor; }
+    Results& results() { return mResults; }
+
+    /// One pass of a new frame, timed from the wake-up after the frame was queued to the swap's queueing
+    /// of the drawn frame (the preview's buffers carry the monotonic time of their queueing; the
+    /// screen's own copy is not counted). The pacing wait is ended by requestRender, so that it is not
+    /// counted either. before runs ahead of the push (face records). -1 when no frame came.
+    double pass(const std::function<void()>& before = nullptr, vexhost::ScreenFrame* shown = nullptr) {
+        vexhost::ScreenFrame frame;
+        while (mScreen.nextFrame(0, &frame)) {
+        }
+        if (before) before();
+        mFeeder->push(mFrame.data(), mFrame.size(), ++mTimestamp * 33000000LL);
+        const int64_t start = monotonicNs();
+        mProcessor->requestRender();
+        if (!mScreen.nextFrame(3000, &frame)) return -1.0;
+        const double ms = (frame.timestampNs - start) / 1e6;
+        if (shown) *shown = std::move(frame);
+        return ms;
+    }
+    /// The median of passes after a warm-up.
+    double passes(int count, const std::function<void()>& before = nullptr) {
+        for (int i = 0; i < kLivePassesWarm; ++i) pass(before);
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            const double t = pass(before);
+            if (t >= 0) times.push_back(t);
+        }
+        return times.empty() ? -1.0 : median(times);
+    }
+    /// A picture capture of jpeg through the current effect, timed from the request to the JPEG's
+    /// arrival. -1 when it did not come.
+    double picture(const std::vector<uint8_t>& jpeg) {
+        const int before = mResults.count();
+        const Clock::time_point start = Clock::now();
+        mProcessor->startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()), false);
+        // The capture is served by a pass of a new frame.
+        mFeeder->push(mFrame.data(), mFrame.size(), ++mTimestamp * 33000000LL);
+        mProcessor->requestRender();
+        if (!mResults.waitFor(before + 1, 20000)) return -1.0;
+        return msSince(start);
+    }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+
+  private:
+    int mWidth, mHeight;
+    vexhost::Screen mScreen;
+    std::vector<uint8_t> mFrame;
+    android::sp<android::IGraphicBufferProducer> mProducer;
+    android::sp<android::IGraphicBufferConsumer> mConsumer;
+    android::sp<android::GLConsumer> mGlConsumer;
+    std::unique_ptr<vexhost::CameraFeeder> mFeeder;
+    Results mResults;
+    std::unique_ptr<VexEffectProcessor> mProcessor;
+    int64_t mTimestamp = 0;
+};
+
+// ---- The table ---------------------------------------------------------------------------------------
+
+int gOver = 0;
+
+void header(const char* title) {
+    std::printf("\n%s\n%-44s %10s %10s %8s %8s  %s\n", title, "measurement", "engine", "floor", "ratio", "target", "");
+}
+
+void row(const std::string& what, double engine, double floor, double target, const char* unit = "ms") {
+    const double ratio = floor > 0 ? engine / floor : 0.0;
+    const bool pass = engine >= 0 && floor > 0 && ratio <= target;
+    if (!pass) ++gOver;
+    std::printf("%-44s %8.2f%-2s %8.2f%-2s %8.2f %7.2fx  %s\n", what.c_str(), engine, unit, floor, unit, ratio, target,
+                pass ? "PASS" : "over");
+}
+
+void limitRow(const std::string& what, double engine, double limit, const char* unit = "ms") {
+    const bool pass = engine >= 0 && engine <= limit;
+    if (!pass) ++gOver;
+    std::printf("%-44s %8.2f%-2s %10s %8s %6.1f%-2s  %s\n", what.c_str(), engine, unit, "", "", limit, unit,
+                pass ? "PASS" : "over");
+}
+
+// ---- Measurements ----------------------------------------------------------------------------------
+
+double floorPictures(bench::Floor& floor, const std::vector<uint8_t>& jpeg, int runs) {
+    if (floor.picture(jpeg, bench::Floor::Draw::kTable) == 0) return -1.0;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        floor.picture(jpeg, bench::Floor::Draw::kTable);
+        times.push_back(msSince(start));
+    }
+    return median(times);
+}
+
+double offlineFiles(Offline& offline, const std::string& in, const std::string& out, int runs) {
+    if (!offline.run(in, out)) return -1.0;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        if (!offline.run(in, out)) return -1.0;
+        times.push_back(msSince(start));
+    }
+    return median(times);
+}
+
+double livePictures(Live& live, const std::vector<uint8_t>& jpeg, int runs) {
+    if (live.picture(jpeg) < 0) return -1.0;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) times.push_back(live.picture(jpeg));
+    return *std::min_element(times.begin(), times.end()) < 0 ? -1.0 : median(times);
+}
+
+void livePass(bench::Floor& floor) {
+    const int w = 1920, h = 1080;
+    header("One 1920x1080 pass: latch NV21, draw, swap (pacing aside), median of 40");
+    const std::vector<uint8_t> nv21 = nv21Of(w, h);
+    Live live(w, h);
+    struct Case {
+        const char* name;
+        std::function<void(VexEffectProcessor&)> select;
+        bench::Floor::Draw draw;
+    };
+    const Case cases[] = {
+        {"no effect (400)", [](VexEffectProcessor& p) { p.setEffect(400); }, bench::Floor::Draw::kPlain},
+        {"tone curve (501)", [](VexEffectProcessor& p) { p.setEffect(kToneCurve); }, bench::Floor::Draw::kCurve},
+        {"look-up table (classic.vfl)", [](VexEffectProcessor& p) { p.setEffect(kTable); }, bench::Floor::Draw::kTable},
+    };
+    // Engine and floor passes take turns, so that both meet the same load.
+    for (const Case& c : cases) {
+        c.select(live.processor());
+        for (int i = 0; i < kLivePassesWarm; ++i) {
+            live.pass();
+            floor.pass(nv21, w, h, c.draw);
+        }
+        std::vector<double> engine, bare;
+        for (int i = 0; i < kLivePasses; ++i) {
+            const double t = live.pass();
+            if (t >= 0) engine.push_back(t);
+            const Clock::time_point start = Clock::now();
+            floor.pass(nv21, w, h, c.draw);
+            bare.push_back(msSince(start));
+        }
+        row(c.name, engine.empty() ? -1.0 : median(engine), median(bare), 1.25);
+    }
+}
+
+struct PictureFiles {
+    std::string in, out;
+    std::vector<uint8_t> jpeg;
+};
+
+PictureFiles pictureFiles(const std::string& folder, int w, int h) {
+    PictureFiles f;
+    f.in = folder + "/picture_" + std::to_string(w) + "x" + std::to_string(h) + ".jpg";
+    f.out = folder + "/picture_" + std::to_string(w) + "x" + std::to_string(h) + "_out.jpg";
+    f.jpeg = jpegOf(w, h);
+    writeFile(f.in, f.jpeg);
+    return f;
+}
+
+// A fresh process measures the peak memory of one picture: the number it prints, in kB.
+long peakOf(const std::string& self, const char* kind, int w, int h) {
+    const std::string command = self + " --memory " + kind + " " + std::to_string(w) + " " + std::to_string(h);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long kb = -1;
+    if (std::fscanf(pipe, "%ld", &kb) != 1) kb = -1;
+    pclose(pipe);
+    return kb;
+}
+
+void pictures(bench::Floor& floor, const std::string& folder, const std::string& self) {
+    header("A 4000x3000 JPEG through a look-up table to JPEG (quality 98), median of 5");
+    const PictureFiles twelve = pictureFiles(folder, 4000, 3000);
+    Offline offline;
+    const double fileMs = offlineFiles(offline, twelve.in, twelve.out, kPictureRuns);
+    const double floorMs = floorPictures(floor, twelve.jpeg, kPictureRuns);
+    row("processFile", fileMs, floorMs, 1.4);
+    {
+        Live live(1280, 720);
+        live.processor().setEffect(kTable);
+        live.passes(4);
+        const double liveMs = livePictures(live, twelve.jpeg, kPictureRuns);
+        row("live picture (startPictureCapture)", liveMs, floorMs, 1.4);
+    }
+
+    const double rgbaMb = 4000.0 * 3000 * 4 / (1024.0 * 1024.0);
+    for (const char* kind : {"file", "live"}) {
+        const long kb = peakOf(self, kind, 4000, 3000);
+        const double mb = kb / 1024.0;
+        std::printf("%-44s %8.1fMB %10s %8.2f %7.2fx  %s\n", (std::string("peak memory above idle, ") + kind).c_str(),
+                    mb, "", mb / rgbaMb, 6.0, kb >= 0 && mb / rgbaMb <= 6.0 ? "PASS" : "over");
+        if (!(kb >= 0 && mb / rgbaMb <= 6.0)) ++gOver;
+    }
+    std::printf("  (ratio: times the picture's RGBA size, %.1f MB)\n", rgbaMb);
+
+    header("Time per pixel at 48 megapixels beside 12 (processFile, median of 3)");
+    const PictureFiles fortyEight = pictureFiles(folder, 8000, 6000);
+    const double bigMs = offlineFiles(offline, fortyEight.in, fortyEight.out, 3);
+    const double perTwelve = fileMs / 12.0;
+    const double perFortyEight = bigMs / 48.0;
+    std::printf("%-44s %8.2fms\n", "processFile 8000x6000", bigMs);
+    row("ms per megapixel, 48 MP against 12 MP", perFortyEight, perTwelve, 1.2);
+    std::remove(fortyEight.in.c_str());
+    std::remove(fortyEight.out.c_str());
+}
+
+// The share of pixels (sampled) that differ by more than a few levels between two frames.
+int changedPercent(const vexhost::ScreenFrame& a, const vexhost::ScreenFrame& b) {
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return -1;
+    size_t changed = 0, seen = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4 * 13, ++seen) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 6) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return static_cast<int>(changed * 100 / seen);
+}
+
+std::vector<uint8_t> threeFaces(int width, int height) {
+    canonicalface::FaceRecordBuilder builder;
+    builder.version(4).timestamp(1);
+    for (int i = 0; i < 3; ++i) {
+        canonicalface::FaceEntry entry;
+        entry.id = i;
+        entry.placement.previewWidth = static_cast<float>(width);
+        entry.placement.previewHeight = static_cast<float>(height);
+        entry.placement.centreX = width * (0.2f + 0.3f * i);
+        entry.placement.centreY = height * 0.5f;
+        entry.placement.scale = height * 0.35f;
+        builder.addFace(entry);
+    }
+    return builder.build();
+}
+
+void families(const std::string& deviceRoot) {
+    const int w = 1280, h = 720;
+    header("Each family at 1280x720: one pass, median of 40, within the 66 ms pass");
+    Live live(w, h);
+    const std::string samples = deviceRoot + "/system/cameradata/veximaging/";
+    std::vector<uint8_t> faces = threeFaces(w, h);
+    std::vector<uint8_t> mark(200 * 80 * 4, 200);
+    const auto feedFaces = [&] {
+        live.processor().setEffectParameter(kFaceRecord, faces.data(), static_cast<unsigned int>(faces.size()));
+    };
+    struct Case {
+        std::string name;
+        std::function<void(VexEffectProcessor&)> select;
+        bool withFaces;
+    };
+    const std::vector<Case> cases = {
+        {"classical: sepia (401)", [](VexEffectProcessor& p) { p.setEffect(401); }, false},
+        {"colour: vivid (427)", [](VexEffectProcessor& p) { p.setEffect(427); }, false},
+        {"tone: film (501)", [](VexEffectProcessor& p) { p.setEffect(kToneCurve); }, false},
+        {"look-up table (600, classic.vfl)", [](VexEffectProcessor& p) { p.setEffect(kTable); }, false},
+        {"beauty (446)", [](VexEffectProcessor& p) { p.setEffect(446); }, true},
+        {"food (450)", [](VexEffectProcessor& p) { p.setEffect(450); }, false},
+        {"distortion (447)", [](VexEffectProcessor& p) { p.setEffect(447); }, false},
+        {"depth: out of focus (451)", [](VexEffectProcessor& p) { p.setEffect(451); }, false},
+        {"stamp (5001, sample star)",
+         [&](VexEffectProcessor& p) {
+             p.setEffect((samples + "Stamp/com.vexlo.sample.stamp,star,stamp").c_str(), nullptr, nullptr);
+         },
+         false},
+        {"watermark (5002)",
+         [&](VexEffectProcessor& p) {
+             p.setEffect(5002);
+             p.setEffectParameter(kWatermarkPreview, mark.data(), 200, 80);
+         },
+         false},
+        {"picture in picture (200)", [](VexEffectProcessor& p) { p.setEffect(200); }, false},
+        {"sticker, three faces (sample wink)",
+         [&](VexEffectProcessor& p) {
+             p.setEffect((samples + "Sticker/com.vexlo.sample.sticker,wink,sticker").c_str(), nullptr, nullptr);
+         },
+         true},
+        {"makeup (5015, sample glam)",
+         [&](VexEffectProcessor& p) {
+             p.setEffect((samples + "Makeup/com.vexlo.sample.makeup,glam,arbeauty").c_str(), nullptr, nullptr);
+             p.setEffectParameter("arbeauty=0,OVERLAY=8,CH=1,LA=1,SH=1,BR=1,MO=1,FH=1,FS=1");
+         },
+         true},
+        {"avatar (sample character)",
+         [&](VexEffectProcessor& p) {
+             p.setEffect((samples + "Sticker/com.vexlo.sample.character,buddy,sticker").c_str(), nullptr, nullptr);
+         },
+         true},
+    };
+    // The plain frame, to show that each effect drew something of its own.
+    vexhost::ScreenFrame plain;
+    live.passes(2);
+    live.pass(nullptr, &plain);
+    for (const Case& c : cases) {
+        c.select(live.processor());
+        const std::function<void()> before = c.withFaces ? std::function<void()>(feedFaces) : nullptr;
+        const double ms = live.passes(kLivePasses, before);
+        vexhost::ScreenFrame shown;
+        live.pass(before, &shown);
+        char name[128];
+        std::snprintf(name, sizeof(name), "%s [%d%% changed]", c.name.c_str(), changedPercent(plain, shown));
+        limitRow(name, ms, kFramePassMs);
+    }
+}
+
+bool black(const vexhost::ScreenFrame& f) {
+    for (size_t i = 0; i + 3 < f.rgba.size(); i += 4 * 97) {
+        if (f.rgba[i] > 8 || f.rgba[i + 1] > 8 || f.rgba[i + 2] > 8) return false;
+    }
+    return true;
+}
+
+void switches() {
+    const int w = 1280, h = 720;
+    header("Switching between colour effects already seen, 1280x720");
+    Live live(w, h);
+    const int ids[] = {401, 402, 403, 427, 431, 501};
+    for (int id : ids) {  // each seen once
+        live.processor().setEffect(id);
+        live.passes(2);
+    }
+    std::vector<double> steady, next;
+    int blacks = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int id : ids) {
+            live.processor().setEffect(id);
+            vexhost::ScreenFrame shown;
+            const double first = live.pass(nullptr, &shown);
+            if (first < 0 || black(shown)) ++blacks;
+            next.push_back(first);
+            for (int i = 0; i < 5; ++i) {
+                const double t = live.pass(nullptr, &shown);
+                if (t < 0 || black(shown)) ++blacks;
+                steady.push_back(t);
+            }
+        }
+    }
+    const double steadyMs = median(steady);
+    const double worstNext = *std::max_element(next.begin(), next.end());
+    row("next frame after a switch (worst of 18)", worstNext, steadyMs, 2.0);
+    std::printf("%-44s %8d %10s %8s %8s  %s\n", "black or missing frames", blacks, "", "", "0",
+                blacks == 0 ? "PASS" : "over");
+    if (blacks != 0) ++gOver;
+}
+
+int memoryChild(const std::string& kind, int w, int h, const std::string& folder) {
+    const std::vector<uint8_t> small = jpegOf(640, 480);
+    const std::string smallPath = folder + "/memory_small.jpg";
+    const std::string out = folder + "/memory_out.jpg";
+    writeFile(smallPath, small);
+    const std::vector<uint8_t> big = jpegOf(w, h);
+    const std::string bigPath = folder + "/memory_big.jpg";
+    writeFile(bigPath, big);
+    long peak = -1;
+    if (kind == "file") {
+        Offline offline;
+        offline.run(smallPath, out);  // warm: context, programs, table
+        resetPeak();
+        const long idle = statusKb("VmRSS:");
+        offline.run(bigPath, out);
+        peak = statusKb("VmHWM:") - idle;
+    } else {
+        Live live(1280, 720);
+        live.processor().setEffect(kTable);
+        live.passes(4);
+        live.picture(small);
+        resetPeak();
+        const long idle = statusKb("VmRSS:");
+        live.picture(big);
+        peak = statusKb("VmHWM:") - idle;
+    }
+    std::printf("%ld\n", peak);
+    std::fflush(stdout);
+    std::_Exit(0);  // the processors and the Java VM go with the process
+}
+
+std::string cpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 10, "model name") == 0) return line.substr(line.find(':') + 2);
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string deviceRoot = vexhost::deviceRoot();
+    const std::string folder = deviceRoot + "/../bench-data";
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    if (argc == 5 && std::string(argv[1]) == "--memory") {
+        return memoryChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), folder);
+    }
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) return 1;
+
+    bench::Floor floor;
+    if (!floor.ready()) {
+        std::fprintf(stderr, "bench: the floor's GL set-up failed\n");
+        return 1;
+    }
+    std::printf("machine: %s, %ld cores; renderer: %s %s\n", cpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    const bool only = argc == 2;
+    const std::string part = only ? argv[1] : "";
+    if (!only || part == "pass") livePass(floor);
+    if (!only || part == "picture") pictures(floor, folder, self);
+    if (!only || part == "families") families(deviceRoot);
+    if (!only || part == "switch") switches();
+    std::printf("\n%s\n", gOver == 0 ? "every figure within its target" : (std::to_string(gOver) + " over").c_str());
+    return 0;
+}

@@ -1,0 +1,426 @@
+// The four streaming processors behind one set of calls, each driven through its own tests' rig: a
+// subject makes a started processor with a camera and a preview screen, feeds it frames, switches its
+// effect, sets parameters, asks for captures, records, lets its surfaces vanish and releases it.
+// Thread: the test's thread, except push(), which a feeder thread calls while frames flow (never at the
+// same time as start() or destroy()).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Endurance.h"
+#include "ManagerRig.h"
+#include "PreviewRig.h"
+#include "StreamRig.h"
+#include "processor/JpegBuilder.h"
+
+namespace endurance {
+
+/// The size of the picture a lone capture re-renders: no other request of a run has it.
+constexpr int kLoneW = 40, kLoneH = 30;
+/// The size of the pictures the random captures supply.
+constexpr int kOtherW = 32, kOtherH = 24;
+constexpr int kCameraW = 64, kCameraH = 48;
+
+/// Option strings as callers write them, good and bad.
+const char* const kOptionTexts[] = {
+    "intensity=50,vignette=10",
+    "intensity=200",
+    "level=3",
+    "",
+    "=,=,",
+    "a=b=c,,intensity=-7",
+    "brightness=0.5,contrast=1e999",
+    "vignette=",
+    "intensity=99999999999999999999",
+};
+
+class Subject {
+  public:
+    virtual ~Subject() {}
+    virtual const char* name() const = 0;
+    /// A new processor, configured and started, with a new camera and preview screen.
+    virtual void start() = 0;
+    /// Releases and deletes the processor (and its camera).
+    virtual void destroy() = 0;
+    bool exists() const { return mExists; }
+    /// One camera frame (the feeder's thread).
+    virtual void push() = 0;
+    virtual void selectEffect(Random& random) = 0;
+    virtual void selectEffect(int index) = 0;
+    virtual int effectCount() const = 0;
+    virtual void setParameter(const char* text) = 0;
+    /// One of the processor's capture kinds, of any size but the lone one.
+    virtual void capture(Random& random) = 0;
+    /// A picture capture of kLoneW x kLoneH.
+    virtual void captureLone() = 0;
+    /// Results of the lone size delivered so far by this processor.
+    virtual int loneResults() = 0;
+    /// Every result delivered so far.
+    virtual size_t results() = 0;
+    virtual void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) = 0;
+    virtual void setPreview(const android::sp<ANativeWindow>& window) = 0;
+    virtual void release() = 0;
+
+    // Surfaces: the preview screen of the last start or setNewPreview, and the recording screen.
+    /// The screen replaced stays open: a swap into a window that vanished under the render thread
+    /// stops it for good (closePreview does that on purpose).
+    void setNewPreview() {
+        if (mPreview) mReplaced.push_back(std::move(mPreview));
+        mPreview.reset(new vexhost::Screen(kCameraW, kCameraH));
+        setPreview(mPreview->surface());
+        mPreviewGiven = true;
+    }
+    void dropPreview() {
+        setPreview(android::sp<ANativeWindow>());
+        mPreviewGiven = false;
+        if (stopsWithoutWindow()) mMayHaveStopped = true;
+    }
+    /// A swap into a closed window fails, and a failed swap stops the render thread for good.
+    void closePreview() {
+        if (mPreview) mPreview->close();
+        mMayHaveStopped = true;
+    }
+    void startRecording(int width, int height) {
+        auto screen = std::make_unique<vexhost::Screen>(width, height);
+        setRecording(rig::producerOf(*screen));
+        mRecording = std::move(screen);
+    }
+    void stopRecording() { setRecording(android::sp<android::IGraphicBufferProducer>()); }
+    void closeRecording() {
+        if (mRecording) mRecording->close();
+    }
+    /// Waits for a preview frame; false at the time-out.
+    bool nextPreviewFrame(int timeoutMs) {
+        vexhost::ScreenFrame frame;
+        return mPreview && mPreview->nextFrame(timeoutMs, &frame);
+    }
+    /// The processor was given a preview window that is still open.
+    bool previewOpen() const { return mPreviewGiven && mPreview && mPreview->surface() != nullptr; }
+    bool released() const { return mReleased; }
+    /// Released, or its render thread may have stopped by itself: captures need a new processor.
+    bool needsRestart() const { return mReleased || mMayHaveStopped; }
+    /// A cleared preview window stops the render thread.
+    virtual bool stopsWithoutWindow() const { return false; }
+
+  protected:
+    bool mExists = false;
+    bool mReleased = false;
+    bool mMayHaveStopped = false;
+    bool mPreviewGiven = false;
+    std::unique_ptr<vexhost::Screen> mPreview;
+    std::unique_ptr<vexhost::Screen> mRecording;
+    std::vector<std::unique_ptr<vexhost::Screen>> mReplaced;  // until the processor goes
+};
+
+inline const std::vector<uint8_t>& loneJpeg() {
+    static const std::vector<uint8_t> bytes = jpeg::encode(kLoneW, kLoneH);
+    return bytes;
+}
+inline const std::vector<uint8_t>& otherJpeg() {
+    static const std::vector<uint8_t> bytes = jpeg::encode(kOtherW, kOtherH);
+    return bytes;
+}
+inline bool jpegOfSize(const std::vector<uint8_t>& bytes, int width, int height) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    return jpeg::decode(bytes, &rgba, &w, &h) && w == width && h == height;
+}
+
+/// Effects of several families, by id: none, classical, distortion, colour adjustment, beauty, tone
+/// presets, the smart filter, the look-up table (without a table), an id that makes nothing.
+const int kEffectIds[] = {400, 403, 417, 425, 446, 500, 509, 510, 600, 999};
+
+// --- The effect processor ---------------------------------------------------------------------------
+
+class EffectSubject : public Subject {
+  public:
+    const char* name() const override { return "effect processor"; }
+    void start() override {
+        mRun.reset(new rig::Running(kCameraW, kCameraH, kCameraW, kCameraH));
+        mPreview.reset();
+        setNewPreview();
+        mExists = true;
+        mReleased = false;
+        mMayHaveStopped = false;
+    }
+    void destroy() override {
+        mRun.reset();
+        mReplaced.clear();
+        mExists = false;
+    }
+    void push() override {
+        if (mRun) mRun->camera.push();
+    }
+    int effectCount() const override { return static_cast<int>(std::size(kEffectIds)) + 2; }
+    void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
+    void selectEffect(int index) override {
+        if (index < static_cast<int>(std::size(kEffectIds))) {
+            mRun->processor->setEffect(kEffectIds[index]);
+        } else if (index == static_cast<int>(std::size(kEffectIds))) {
+            mRun->processor->setEffect("com.vexlo.android.provider.filterprovider,libnoeffect.so");
+        } else {
+            mRun->processor->setEffect("endurance.package,item,whatever", nullptr, nullptr);
+        }
+    }
+    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
+    void capture(Random& random) override {
+        switch (random.below(3)) {
+            case 0:
+                mRun->processor->startSnapshot();
+                break;
+            case 1:
+                mRun->processor->startSnapCapture();
+                break;
+            default:
+                mRun->processor->startPictureCapture(otherJpeg().data(), static_cast<int64_t>(otherJpeg().size()),
+                                                     false);
+        }
+    }
+    void captureLone() override {
+        mRun->processor->startPictureCapture(loneJpeg().data(), static_cast<int64_t>(loneJpeg().size()), false);
+    }
+    int loneResults() override {
+        int count = 0;
+        for (const rig::Result& r : mRun->listener.results()) {
+            count += r.type == VexImagingProcessor::CAPTURE_MODE_PICTURE && jpegOfSize(r.bytes, kLoneW, kLoneH);
+        }
+        return count;
+    }
+    size_t results() override { return mRun->listener.results().size(); }
+    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
+        mRun->processor->setRecordingSurface(producer);
+    }
+    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
+    void release() override {
+        mRun->processor->release();
+        mReleased = true;
+    }
+
+  private:
+    std::unique_ptr<rig::Running> mRun;
+};
+
+// --- The preview processor --------------------------------------------------------------------------
+
+/// Package specifications of each kind the preview processor selects.
+const char* const kPreviewSpecs[] = {
+    "endurance.package,item,none",   "endurance.package,item,sticker",        "endurance.package,item,stamp",
+    "endurance.package,item,makeup", "endurance.package,item,whatever,extra",
+    "endurance.package,,",  // malformed: refused
+};
+
+class PreviewSubject : public Subject {
+  public:
+    const char* name() const override { return "preview processor"; }
+    void start() override {
+        mRun.reset(new preview::Running(kCameraW, kCameraH));
+        mPreview.reset();
+        setNewPreview();
+        mExists = true;
+        mReleased = false;
+        mMayHaveStopped = false;
+    }
+    void destroy() override {
+        mRun.reset();
+        mReplaced.clear();
+        mExists = false;
+    }
+    void push() override {
+        if (!mRun) return;
+        ++mKey;
+        mRun->feedKeyFrame(mKey, kCameraW, kCameraH);
+        if (mKey % 2 == 0) mRun->feedFace(mKey);
+    }
+    int effectCount() const override { return static_cast<int>(std::size(kPreviewSpecs)); }
+    void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
+    void selectEffect(int index) override { mRun->processor->setEffect(kPreviewSpecs[index], nullptr, nullptr); }
+    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
+    void capture(Random& random) override {
+        switch (random.below(3)) {
+            case 0:
+                mRun->processor->startSnapshot();
+                break;
+            case 1:
+                mRun->processor->startSnapCapture();
+                break;
+            default:
+                mRun->processor->startPictureCapture(otherJpeg().data(), static_cast<int64_t>(otherJpeg().size()),
+                                                     false);
+        }
+    }
+    void captureLone() override {
+        mRun->processor->startPictureCapture(loneJpeg().data(), static_cast<int64_t>(loneJpeg().size()), false);
+    }
+    int loneResults() override {
+        int count = 0;
+        for (const rig::Result& r : mRun->listener.results()) {
+            count += r.type == VexImagingProcessor::CAPTURE_MODE_PICTURE && jpegOfSize(r.bytes, kLoneW, kLoneH);
+        }
+        return count;
+    }
+    size_t results() override { return mRun->listener.results().size(); }
+    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
+        mRun->processor->setRecordingSurface(producer);
+    }
+    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
+    void release() override {
+        mRun->processor->release();
+        mReleased = true;
+    }
+
+  private:
+    std::unique_ptr<preview::Running> mRun;
+    int32_t mKey = 0;  // the feeder's thread
+};
+
+// --- The stream processor ---------------------------------------------------------------------------
+
+class StreamSubject : public Subject {
+  public:
+    const char* name() const override { return "stream processor"; }
+    void start() override {
+        mRun.reset(new stream::Running(kCameraW, kCameraH, kCameraW, kCameraH));
+        mPreview.reset();
+        setNewPreview();
+        mExists = true;
+        mReleased = false;
+        mMayHaveStopped = false;
+    }
+    void destroy() override {
+        mRun.reset();
+        mReplaced.clear();
+        mExists = false;
+    }
+    void push() override {
+        if (mRun) mRun->camera.push();
+    }
+    int effectCount() const override { return static_cast<int>(std::size(kEffectIds)) + 2; }
+    void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
+    void selectEffect(int index) override {
+        if (index < static_cast<int>(std::size(kEffectIds))) {
+            mRun->processor->setEffect(kEffectIds[index]);
+        } else if (index == static_cast<int>(std::size(kEffectIds))) {
+            mRun->processor->setEffect("negative");
+        } else {
+            mRun->processor->setEffect("endurance.package,item,sticker", nullptr, nullptr);
+        }
+    }
+    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
+    void capture(Random& random) override {
+        switch (random.below(3)) {
+            case 0:
+                mRun->processor->startSnapshot();
+                break;
+            case 1:
+                mRun->processor->startSnapCapture();
+                break;
+            default:
+                mRun->processor->startPictureCapture(otherJpeg().data(), static_cast<int64_t>(otherJpeg().size()));
+        }
+    }
+    void captureLone() override {
+        mRun->processor->startPictureCapture(loneJpeg().data(), static_cast<int64_t>(loneJpeg().size()));
+    }
+    int loneResults() override {
+        int count = 0;
+        for (const stream::Result& r : mRun->listener.results()) count += jpegOfSize(r.bytes, kLoneW, kLoneH);
+        return count;
+    }
+    size_t results() override { return mRun->listener.results().size(); }
+    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
+        mRun->processor->setRecordingSurface(producer);
+    }
+    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
+    void release() override {
+        mRun->processor->release();
+        mReleased = true;
+    }
+
+  private:
+    std::unique_ptr<stream::Running> mRun;
+};
+
+// --- The OpenGL manager -----------------------------------------------------------------------------
+
+class ManagerSubject : public Subject {
+  public:
+    const char* name() const override { return "OpenGL manager"; }
+    bool stopsWithoutWindow() const override { return true; }
+    ~ManagerSubject() override { destroy(); }
+    void start() override {
+        mRig.reset(new mgr::Rig(10, kCameraW, kCameraH, kCameraW, kCameraH, nullptr));
+        mPreview.reset();
+        setNewPreview();
+        mExists = true;
+        mReleased = false;
+        mMayHaveStopped = false;
+    }
+    void destroy() override {
+        mRig.reset();
+        mReplaced.clear();
+        // The handles outlive the drawing of their filters.
+        mHandles.clear();
+        mExists = false;
+    }
+    void push() override {
+        if (mRig) mRig->push();
+    }
+    int effectCount() const override { return static_cast<int>(std::size(kEffectIds)) + 1; }
+    void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
+    void selectEffect(int index) override {
+        // The last index detaches the filter.
+        std::unique_ptr<VexImaging> handle;
+        if (index < static_cast<int>(std::size(kEffectIds)))
+            handle.reset(VexImaging::create(kEffectIds[index], nullptr));
+        mRig->manager->setFilter(handle.get());
+        // The handle drawn before is detached now and may go.
+        mHandles.clear();
+        if (handle) mHandles.push_back(std::move(handle));
+    }
+    void setParameter(const char* text) override {
+        if (!mHandles.empty()) mHandles.back()->setOption("parameter", text);
+    }
+    void capture(Random& random) override {
+        switch (random.below(3)) {
+            case 0:
+                mRig->manager->onTakePicture(OpenGLManager::CAPTURE_MODE_SNAPSHOT);
+                break;
+            case 1:
+                mRig->manager->onTakePicture(OpenGLManager::CAPTURE_MODE_SCREENSHOT);
+                break;
+            default:
+                picture(kOtherW, kOtherH);
+        }
+    }
+    void captureLone() override { picture(kLoneW, kLoneH); }
+    int loneResults() override {
+        int count = 0;
+        for (const mgr::Picture& p : mRig->listener.pictures()) count += p.width == kLoneW && p.height == kLoneH;
+        return count;
+    }
+    size_t results() override { return mRig->listener.pictures().size(); }
+    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
+        mRig->manager->setRecordingSurface(producer);
+    }
+    void setPreview(const android::sp<ANativeWindow>& window) override { mRig->manager->setPreviewWindow(window, 10); }
+    void release() override {
+        mRig->manager->release();
+        mReleased = true;
+    }
+
+  private:
+    void picture(int width, int height) {
+        PxImage* base = mgr::nv21Picture(width, height, rig::makeNv21(width, height));
+        if (mRig->manager->applyToPicture(base, nullptr) != 0) {
+            PxImage_destroy(base);  // refused: the caller keeps it
+            return;
+        }
+        mRig->manager->onTakePicture(OpenGLManager::CAPTURE_MODE_PICTURE);
+    }
+
+    std::unique_ptr<mgr::Rig> mRig;
+    std::vector<std::unique_ptr<VexImaging>> mHandles;
+};
+
+}  // namespace endurance

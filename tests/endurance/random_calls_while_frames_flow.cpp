@@ -1,0 +1,234 @@
+// Each streaming processor takes a seeded random run of the calls its interface allows, in any order
+// the interface allows, while a feeder thread keeps camera frames flowing: effect switches, option
+// strings, captures of every kind, recordings appearing and vanishing, preview surfaces dropped,
+// closed and given anew, and release at any moment (calls after it included). Nothing may crash, hang
+// (a watchdog ends a hung step) or race (TSan), and a capture requested alone arrives exactly once.
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "Subjects.h"
+
+namespace {
+
+using endurance::Random;
+using endurance::Subject;
+
+/// Feeds the subject's camera from its own thread until stopped; paused while the processor is made
+/// or deleted.
+class Feeder {
+  public:
+    explicit Feeder(Subject& subject) : mSubject(subject), mThread([this] { run(); }) {}
+    ~Feeder() {
+        {
+            std::lock_guard<std::mutex> l(mLock);
+            mStop = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    /// Holds the feeder off while it lives.
+    std::unique_lock<std::mutex> pause() { return std::unique_lock<std::mutex>(mLock); }
+
+  private:
+    void run() {
+        std::unique_lock<std::mutex> l(mLock);
+        while (!mStop) {
+            if (mSubject.exists()) mSubject.push();
+            // About a camera's frame rate, a little faster.
+            mWake.wait_for(l, std::chrono::milliseconds(15), [&] { return mStop; });
+        }
+    }
+
+    Subject& mSubject;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+/// What one step of a run does.
+enum class Step {
+    kEffect,
+    kParameter,
+    kCapture,
+    kRecordingOn,
+    kRecordingOff,
+    kRecordingClosed,
+    kPreviewDropped,
+    kPreviewClosed,
+    kPreviewNew,
+    kRelease,
+    kRestart,
+    kLoneCapture,
+    kWaitFrame,
+};
+struct StepRow {
+    Step step;
+    const char* name;
+    int weight;
+};
+const StepRow kSteps[] = {
+    {Step::kEffect, "effect switch", 20},
+    {Step::kParameter, "parameter", 12},
+    {Step::kCapture, "capture", 14},
+    {Step::kRecordingOn, "recording on", 5},
+    {Step::kRecordingOff, "recording off", 3},
+    {Step::kRecordingClosed, "recording surface closed", 2},
+    {Step::kPreviewDropped, "preview dropped", 3},
+    {Step::kPreviewClosed, "preview surface closed", 2},
+    {Step::kPreviewNew, "new preview", 4},
+    {Step::kRelease, "release", 2},
+    {Step::kRestart, "new processor", 1},
+    {Step::kLoneCapture, "lone capture", 4},
+    {Step::kWaitFrame, "wait for a frame", 20},
+};
+
+Step drawStep(Random& random) {
+    int total = 0;
+    for (const StepRow& row : kSteps) total += row.weight;
+    int at = random.below(total);
+    for (const StepRow& row : kSteps) {
+        if (at < row.weight) return row.step;
+        at -= row.weight;
+    }
+    return Step::kWaitFrame;
+}
+const char* nameOf(Step step) {
+    for (const StepRow& row : kSteps) {
+        if (row.step == step) return row.name;
+    }
+    return "?";
+}
+
+constexpr int kResultTimeoutMs = 20000;
+
+/// Asks for a lone capture on a running processor with a preview, and checks that it arrives exactly
+/// once: its result, then a few passes more in which a second delivery would show.
+void loneCaptureArrivesOnce(Subject& subject, Feeder& feeder) {
+    if (!subject.exists() || subject.needsRestart()) {
+        auto paused = feeder.pause();
+        if (subject.exists()) subject.destroy();
+        subject.start();
+    }
+    if (!subject.previewOpen()) subject.setNewPreview();
+    const int before = subject.loneResults();
+    subject.captureLone();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResultTimeoutMs);
+    while (subject.loneResults() == before && std::chrono::steady_clock::now() < deadline) {
+        subject.nextPreviewFrame(200);
+    }
+    ASSERT_EQ(subject.loneResults(), before + 1) << subject.name() << ": the lone capture did not arrive";
+    for (int i = 0; i < 4; ++i) subject.nextPreviewFrame(2000);
+    EXPECT_EQ(subject.loneResults(), before + 1) << subject.name() << ": the lone capture arrived again";
+}
+
+void randomRun(Subject& subject, int steps) {
+    Random random(endurance::seed(subject.name()), subject.name());
+    // VEX_ENDURANCE_TRACE=1 prints every step as it begins.
+    const bool trace = std::getenv("VEX_ENDURANCE_TRACE") != nullptr;
+    endurance::Watchdog watchdog(120);
+    Feeder feeder(subject);
+    {
+        auto paused = feeder.pause();
+        subject.start();
+    }
+    int lone = 0;
+    for (int i = 0; i < steps; ++i) {
+        const Step step = drawStep(random);
+        std::ostringstream label;
+        label << subject.name() << " step " << i << ": " << nameOf(step);
+        watchdog.step(label.str());
+        if (trace) std::cerr << "[ step     ] " << label.str() << std::endl;
+        SCOPED_TRACE(label.str());
+        // A released processor takes every call but a new start; a new processor is made by kRestart and
+        // by the lone capture.
+        switch (step) {
+            case Step::kEffect:
+                subject.selectEffect(random);
+                break;
+            case Step::kParameter:
+                subject.setParameter(random.pick(endurance::kOptionTexts));
+                break;
+            case Step::kCapture:
+                subject.capture(random);
+                break;
+            case Step::kRecordingOn:
+                subject.startRecording(16 + 8 * random.below(6), 16 + 8 * random.below(4));
+                break;
+            case Step::kRecordingOff:
+                subject.stopRecording();
+                break;
+            case Step::kRecordingClosed:
+                subject.closeRecording();
+                break;
+            case Step::kPreviewDropped:
+                subject.dropPreview();
+                break;
+            case Step::kPreviewClosed:
+                subject.closePreview();
+                break;
+            case Step::kPreviewNew:
+                subject.setNewPreview();
+                break;
+            case Step::kRelease:
+                subject.release();
+                break;
+            case Step::kRestart: {
+                auto paused = feeder.pause();
+                subject.destroy();
+                subject.start();
+                break;
+            }
+            case Step::kLoneCapture:
+                loneCaptureArrivesOnce(subject, feeder);
+                ++lone;
+                break;
+            case Step::kWaitFrame:
+                subject.nextPreviewFrame(300);
+                break;
+        }
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    // Every run checks at least one lone capture, at its end.
+    if (!::testing::Test::HasFatalFailure()) {
+        watchdog.step(std::string(subject.name()) + ": the closing lone capture");
+        loneCaptureArrivesOnce(subject, feeder);
+        ++lone;
+    }
+    watchdog.step(std::string(subject.name()) + ": release at the end");
+    {
+        auto paused = feeder.pause();
+        subject.release();
+        subject.destroy();
+    }
+    std::cout << "[ run      ] " << subject.name() << ": " << steps << " steps, " << lone << " lone captures"
+              << std::endl;
+}
+
+// Steps of one run: a few seconds per processor under TSan; VEX_ENDURANCE_STEPS overrides it for a
+// longer hunt.
+const int kStepsPerRun = std::getenv("VEX_ENDURANCE_STEPS") != nullptr ? std::atoi(std::getenv("VEX_ENDURANCE_STEPS"))
+                                                                       : endurance::scaled(300);
+
+TEST(RandomCallsWhileFramesFlow, EffectProcessor) {
+    endurance::EffectSubject subject;
+    randomRun(subject, kStepsPerRun);
+}
+
+TEST(RandomCallsWhileFramesFlow, PreviewProcessor) {
+    endurance::PreviewSubject subject;
+    randomRun(subject, kStepsPerRun);
+}
+
+TEST(RandomCallsWhileFramesFlow, StreamProcessor) {
+    endurance::StreamSubject subject;
+    randomRun(subject, kStepsPerRun);
+}
+
+TEST(RandomCallsWhileFramesFlow, OpenGLManager) {
+    endurance::ManagerSubject subject;
+    randomRun(subject, kStepsPerRun);
+}
+
+}  // namespace
