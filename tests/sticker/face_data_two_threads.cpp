@@ -70,7 +70,7 @@ TEST_F(FaceDataThreads, ReaderSeesWholeRecordsOnly) {
             for (const auto& face : *list) ASSERT_FLOAT_EQ(face.anchors[1][0], x);
             ++checked;
         }
-        if (done) break;
+        if (done && checked > 0) break;  // a writer that finished first still leaves its last record
     }
     caller.join();
     EXPECT_EQ(fed.load(), 400);

@@ -328,8 +328,8 @@ int ObjModel::beginSubDraw(unsigned int subMesh, const sp<EglProgram>& program, 
         program->bindVertexAttrib("a_tangent", 3, kVertexBytes, reinterpret_cast<const void*>(kTangentOffset));
     }
 
-    GLint unitLimit = 0;
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &unitLimit);
+    if (mMaxTextureUnits == 0) glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &mMaxTextureUnits);
+    const GLint unitLimit = mMaxTextureUnits;
     struct SamplerRow {
         const char* sampler;
         const String8& path;

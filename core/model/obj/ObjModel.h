@@ -94,4 +94,5 @@ class ObjModel : public IModel {
     android::sp<AssetMaterial> mMaterial;
     android::sp<EglBuffer> mVertexBuffer;
     bool mLoaded = false;
+    GLint mMaxTextureUnits = 0;  // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, read at the first sub-mesh draw
 };
