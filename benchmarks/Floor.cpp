@@ -180,6 +180,11 @@ Floor::~Floor() {
     eglDestroyContext(mDisplay, mContext);
 }
 
+// The engine's offline processor makes its own context current on this thread and leaves none.
+void Floor::makeCurrent() {
+    if (eglGetCurrentContext() != mContext) eglMakeCurrent(mDisplay, mSurface, mSurface, mContext);
+}
+
 // Remade only when the size changes, as any careful renderer does.
 void Floor::target(int width, int height) {
     if (width == mWidth && height == mHeight) return;
@@ -218,6 +223,7 @@ void Floor::drawWith(Draw draw) {
 }
 
 void Floor::pass(const std::vector<uint8_t>& nv21, int width, int height, Draw draw) {
+    makeCurrent();
     target(width, height);
     const uint8_t* vu = nv21.data() + static_cast<size_t>(width) * height;
     // With the U/V-swapped JPEG constants the NV12 routine reads NV21 and writes RGBA bytes.
@@ -232,6 +238,7 @@ void Floor::pass(const std::vector<uint8_t>& nv21, int width, int height, Draw d
 
 size_t Floor::picture(const std::vector<uint8_t>& jpeg, Draw draw) {
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    makeCurrent();
     tjhandle decoder = mDecoder;
     if (tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace) != 0)
         return 0;

@@ -1,6 +1,7 @@
 // The floor the engine is measured against: the same work written directly in EGL/GLES, libyuv and
 // libjpeg-turbo, with no engine object in between. One context of its own (a 1x1 pbuffer and a frame
-// buffer of the picture's size). Thread: the one that made it, for everything.
+// buffer of the picture's size), made current again by every pass and picture. Thread: the one that made
+// it, for everything.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,7 @@ class Floor {
     const std::vector<uint8_t>& frame() const { return mFrame; }
 
   private:
+    void makeCurrent();
     void target(int width, int height);
     void drawWith(Draw draw);
 

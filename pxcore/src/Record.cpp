@@ -1,4 +1,7 @@
 // Record lifecycle and sizes.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,14 +15,27 @@ PxImage::~PxImage() {
     PxImage_deallocate(this);
 }
 
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+constexpr int64_t kHugePagesFrom = int64_t(4) << 20;
+
+}  // namespace
+
 namespace px {
 
+// Zeroed. A picture's pixels (tens of megabytes) ask for transparent huge pages for the whole 2 MB
+// pages inside them, so that writing them first faults a few hundred times rather than thousands.
 uint8_t* allocatePixels(const Format& format, int width, int height, int32_t& size) {
     if (!withinLimits(width, height)) return nullptr;
     const int64_t bytes = layoutSize(format, width, height);
     if (bytes <= 0 || bytes > INT32_MAX) return nullptr;
     auto* pixels = static_cast<uint8_t*>(calloc(size_t(bytes), 1));
-    if (pixels) size = int32_t(bytes);
+    if (!pixels) return nullptr;
+    size = int32_t(bytes);
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(pixels) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(pixels) + uintptr_t(bytes)) & ~(kHugePage - 1);
+    if (bytes >= kHugePagesFrom && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     return pixels;
 }
 

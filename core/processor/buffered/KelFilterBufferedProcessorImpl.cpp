@@ -315,13 +315,17 @@ int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width
     const bool even = pw == width && ph == height;
     if (PxImage_requiredSize(pw, ph, kPxFourccRGBA) < 0) return kBadInput;
 
-    ImagePtr image(PxImage_createEmpty(pw, ph, kPxFourccNV21));
-    if (image == nullptr || PxImage_allocate(image.get()) != kPxOk) return kFailed;
-    const size_t lumaSize = static_cast<size_t>(width) * height;
-    const size_t chromaSize = static_cast<size_t>(pw) * (ph / 2);
+    ImagePtr image;
     if (even) {
-        memcpy(image->data, nv21, lumaSize + chromaSize);
+        // The caller's pixels are drawn as they are.
+        const int32_t size = PxImage_requiredSize(width, height, kPxFourccNV21);
+        image.reset(PxImage_createWrap(const_cast<uint8_t*>(nv21), width, height, kPxFourccNV21, size, 0));
+        if (image == nullptr) return kFailed;
     } else {
+        image.reset(PxImage_createEmpty(pw, ph, kPxFourccNV21));
+        if (image == nullptr || PxImage_allocate(image.get()) != kPxOk) return kFailed;
+        const size_t lumaSize = static_cast<size_t>(width) * height;
+        const size_t chromaSize = static_cast<size_t>(pw) * (ph / 2);
         for (int row = 0; row < ph; ++row) {
             const int from = row < height ? row : height - 1;  // the added row repeats the last one
             uint8_t* line = image->data + static_cast<size_t>(row) * pw;

@@ -74,12 +74,17 @@ class GraphicBuffer : public ANativeWindowBuffer, public virtual RefBase {
     static void incRefHook(android_native_base_t* base);
     static void decRefHook(android_native_base_t* base);
 
+    struct PixelRelease {
+        void operator()(uint8_t* pixels) const;
+    };
+
     status_t mInitCheck;
     uint64_t mId;
     size_t mSize = 0;
-    std::unique_ptr<uint8_t[]> mPixels;
+    std::unique_ptr<uint8_t, PixelRelease> mPixels;
     uint32_t mLockUsage = 0;
     bool mLocked = false;
+    bool mWritten = false;  // false while the pixels are still the zeros of the allocation
 };
 
 }  // namespace android

@@ -75,6 +75,19 @@ BufferLayout layoutOf(const android::GraphicBuffer& buffer) {
 // libyuv names byte orders from the most significant end of a little-endian word: its "ABGR" is R, G, B, A
 // in memory. Its plain NV21 functions are limited-range; the JPEG constants are full-range BT.601. With
 // the U/V-swapped (Yvu) constants, the NV12 routine reads NV21 and writes RGBA, and vice versa.
+BufferLayout rowsOf(const BufferLayout& layout, int first, int count) {
+    BufferLayout rows = layout;
+    rows.height = count;
+    const size_t start = static_cast<size_t>(first) * layout.lumaStride;
+    const size_t chromaStart = static_cast<size_t>(first / 2) * layout.chromaStride;
+    if (layout.kind != PixelLayout::kRgba && layout.kind != PixelLayout::kNone) {
+        rows.crOffset = layout.crOffset + chromaStart - start;
+        rows.cbOffset = layout.cbOffset + chromaStart - start;
+    }
+    rows.totalBytes = layout.totalBytes - start;
+    return rows;
+}
+
 void toRgba(const BufferLayout& l, const uint8_t* pixels, uint8_t* rgba) {
     const int w = l.width;
     const int h = l.height;

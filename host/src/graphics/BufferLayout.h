@@ -31,6 +31,10 @@ int paddedStride(int width);
 BufferLayout describeLayout(int format, uint64_t usage, int width, int height);
 BufferLayout layoutOf(const android::GraphicBuffer& buffer);
 
+// The rows first .. first + count - 1 of a buffer as a layout of their own, whose memory starts at the
+// buffer's row first (first even, so that chroma rows start with it).
+BufferLayout rowsOf(const BufferLayout& layout, int first, int count);
+
 // Buffer memory -> packed RGBA, width * height * 4 bytes, top row first.
 void toRgba(const BufferLayout& layout, const uint8_t* pixels, uint8_t* rgba);
 // Packed RGBA -> buffer memory; padding is left alone.
@@ -39,6 +43,10 @@ void fromRgba(const BufferLayout& layout, const uint8_t* rgba, uint8_t* pixels);
 // The host's access to a buffer's memory without a lock (the seam works inside lock and unlock).
 struct GraphicBufferAccess {
     static uint8_t* pixels(android::GraphicBuffer& buffer);
+    // True while nothing has written the pixels since the allocation made them zero.
+    static bool untouched(const android::GraphicBuffer& buffer);
+    // The host wrote the pixels itself (a read-back of what GL drew).
+    static void markWritten(android::GraphicBuffer& buffer);
 };
 
 }  // namespace vexgfx

@@ -212,29 +212,78 @@ std::shared_ptr<ShareGroup> currentGroupLocked(State& s) {
     return it != s.contexts.end() ? it->second : nullptr;
 }
 
+// Rows converted and uploaded at a time; even, so that every band starts on a chroma row.
+constexpr int kUploadBandRows = 64;
+
 std::vector<uint8_t>& scratch() {
     thread_local std::vector<uint8_t> buffer;
     return buffer;
 }
 
-// Puts the buffer's pixels into the image's texture, in the current context.
+// Mesa's glClearTexImageEXT where the context has GL_EXT_clear_texture; null otherwise.
+using ClearTexImage = void(GL_APIENTRY*)(GLuint texture, GLint level, GLenum format, GLenum type, const void* data);
+ClearTexImage clearTexImage() {
+    static const ClearTexImage clear = []() -> ClearTexImage {
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (extensions == nullptr || strstr(extensions, "GL_EXT_clear_texture") == nullptr) return nullptr;
+        return reinterpret_cast<ClearTexImage>(mesa().eglGetProcAddress("glClearTexImageEXT"));
+    }();
+    return clear;
+}
+
+// The RGBA that a buffer of all-zero bytes shows: black and clear for RGBA, the colour of Y = U = V = 0
+// for YUV.
+void zeroColour(const GraphicBuffer& gb, uint8_t colour[4]) {
+    const BufferLayout tiny = describeLayout(gb.getPixelFormat(), gb.getUsage(), 2, 2);
+    std::vector<uint8_t> zeros(tiny.totalBytes, 0);
+    uint8_t rgba[2 * 2 * 4] = {};
+    toRgba(tiny, zeros.data(), rgba);
+    memcpy(colour, rgba, 4);
+}
+
+// RGBA rows whose padding is a whole number of pixels go to and from GL as they lie in memory.
+bool directRgba(const BufferLayout& layout) {
+    return layout.kind == PixelLayout::kRgba && layout.lumaStride % 4 == 0;
+}
+
+// Puts the buffer's pixels into the image's texture, in the current context. A buffer that nobody has
+// written yet is all zeros: its texture is cleared to what zeros show rather than converted and uploaded.
 void uploadLocked(NativeImage& image) {
     GraphicBuffer& gb = *image.buffer;
     const BufferLayout layout = layoutOf(gb);
-    std::vector<uint8_t>& rgba = scratch();
-    rgba.resize(static_cast<size_t>(layout.width) * layout.height * 4);
-    toRgba(layout, GraphicBufferAccess::pixels(gb), rgba.data());
+    image.cpuDirty = false;
+    if (GraphicBufferAccess::untouched(gb) && clearTexImage() != nullptr) {
+        uint8_t colour[4];
+        zeroColour(gb, colour);
+        clearTexImage()(image.texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, colour);
+        return;
+    }
     UploadStateGuard guard;
     glBindTexture(GL_TEXTURE_2D, image.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    image.cpuDirty = false;
+    if (directRgba(layout)) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(layout.lumaStride / 4));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        GraphicBufferAccess::pixels(gb));
+        return;
+    }
+    // YUV is converted a band of rows at a time: the band stays in the cache between conversion and upload,
+    // and a picture needs no converted copy of its own.
+    std::vector<uint8_t>& rgba = scratch();
+    rgba.resize(static_cast<size_t>(layout.width) * kUploadBandRows * 4);
+    const uint8_t* pixels = GraphicBufferAccess::pixels(gb);
+    for (int first = 0; first < layout.height; first += kUploadBandRows) {
+        const int count = std::min(kUploadBandRows, layout.height - first);
+        toRgba(rowsOf(layout, first, count), pixels + static_cast<size_t>(first) * layout.lumaStride, rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, layout.width, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
 }
 
 // Brings what GL rendered into the image's texture back into the buffer's memory.
 void readBackLocked(NativeImage& image, uint8_t* pixels) {
     const BufferLayout layout = layoutOf(*image.buffer);
+    const bool direct = directRgba(layout);
     std::vector<uint8_t>& rgba = scratch();
-    rgba.resize(static_cast<size_t>(layout.width) * layout.height * 4);
+    if (!direct) rgba.resize(static_cast<size_t>(layout.width) * layout.height * 4);
     {
         ReadbackStateGuard guard;
         GLuint fbo = 0;
@@ -243,7 +292,8 @@ void readBackLocked(NativeImage& image, uint8_t* pixels) {
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image.texture, 0);
         const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (complete) {
-            glReadPixels(0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            if (direct) glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(layout.lumaStride / 4));
+            glReadPixels(0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, direct ? pixels : rgba.data());
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &fbo);
@@ -252,7 +302,8 @@ void readBackLocked(NativeImage& image, uint8_t* pixels) {
             return;
         }
     }
-    fromRgba(layout, rgba.data(), pixels);
+    if (!direct) fromRgba(layout, rgba.data(), pixels);
+    GraphicBufferAccess::markWritten(*image.buffer);
 }
 
 // Work that waited for a context of the group to be current: deletions, then uploads of CPU writes.

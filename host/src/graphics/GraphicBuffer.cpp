@@ -1,9 +1,10 @@
 #include <ui/GraphicBuffer.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <atomic>
-#include <new>
 
 #include <hardware/gralloc.h>
 
@@ -13,7 +14,27 @@
 namespace android {
 
 namespace {
+
 std::atomic<uint64_t> sNextId{1};
+
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugePagesFrom = size_t(4) << 20;
+
+// Zeroed pixel memory. Large buffers (a picture is tens of megabytes) ask for transparent huge pages,
+// which their first touch then faults in a few hundred times rather than thousands.
+uint8_t* allocatePixels(size_t bytes) {
+    auto* pixels = static_cast<uint8_t*>(calloc(bytes, 1));
+    if (pixels == nullptr || bytes < kHugePagesFrom) return pixels;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    return pixels;
+}
+
+}  // namespace
+
+void GraphicBuffer::PixelRelease::operator()(uint8_t* pixels) const {
+    free(pixels);
 }
 
 GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint64_t inUsage)
@@ -34,12 +55,11 @@ GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint6
         mInitCheck = BAD_VALUE;
         return;
     }
-    mPixels.reset(new (std::nothrow) uint8_t[layout.totalBytes]);
+    mPixels.reset(allocatePixels(layout.totalBytes));
     if (!mPixels) {
         mInitCheck = NO_MEMORY;
         return;
     }
-    memset(mPixels.get(), 0, layout.totalBytes);
     mSize = layout.totalBytes;
     width = layout.width;
     height = layout.height;
@@ -82,6 +102,7 @@ status_t GraphicBuffer::lock(uint32_t inUsage, void** vaddr) {
     if (mLocked) return INVALID_OPERATION;
     mLocked = true;
     mLockUsage = inUsage;
+    if (inUsage & GRALLOC_USAGE_SW_WRITE_MASK) mWritten = true;
     if (inUsage & GRALLOC_USAGE_SW_READ_MASK) vexgfx::seamBeforeCpuRead(*this, mPixels.get());
     *vaddr = mPixels.get();
     return OK;
@@ -119,5 +140,11 @@ status_t GraphicBuffer::unlock() {
 namespace vexgfx {
 uint8_t* GraphicBufferAccess::pixels(android::GraphicBuffer& buffer) {
     return buffer.mPixels.get();
+}
+bool GraphicBufferAccess::untouched(const android::GraphicBuffer& buffer) {
+    return !buffer.mWritten;
+}
+void GraphicBufferAccess::markWritten(android::GraphicBuffer& buffer) {
+    buffer.mWritten = true;
 }
 }  // namespace vexgfx
