@@ -21,12 +21,21 @@ function(vex_module name dir)
   set_property(GLOBAL APPEND PROPERTY VEX_MODULES ${name})
 endfunction()
 
+# vex_host_first(TARGET): libvexhost is the first library the executable or library loads, so that
+# its GL definitions (see host/src/graphics/ShaderSeam.cpp) are found ahead of libGLESv2's.
+function(vex_host_first target)
+  target_link_libraries(${target} PRIVATE vexhost)
+  target_link_options(${target} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" "$<TARGET_FILE:vexhost>"
+                      "LINKER:--pop-state")
+endfunction()
+
 # vex_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
 function(vex_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${VEX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  vex_host_first(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "VEXLO_DEVICE_ROOT=${CMAKE_BINARY_DIR}/device")
 endfunction()

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -82,9 +83,18 @@ inline int countEntries(const char* folder) {
     }
     return count;
 }
-/// The threads of this process.
+/// The threads of this process but the GL driver's shader-cache writers ("disk$0", "disk$1", ...), which
+/// it adds and ends as its queue fills and empties under load.
 inline int threads() {
-    return countEntries("/proc/self/task");
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task"); it != std::filesystem::directory_iterator();
+         ++it) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.find("disk$") == std::string::npos) ++count;
+    }
+    return count;
 }
 /// The open file descriptors of this process (the listing's own one included, as at every count).
 inline int descriptors() {

@@ -63,8 +63,14 @@ class PassImages {
   public:
     ~PassImages() {
         PxImage_destroy(result);
+        release();
+    }
+    // The two images go (the read-back result stays).
+    void release() {
         if (output != nullptr) output->release();
         if (input != nullptr) input->release();
+        output = nullptr;
+        input = nullptr;
     }
     android::sp<EglImage> output;
     android::sp<EglImage> input;
@@ -270,6 +276,9 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
         ALOGE("EGL: Can't access this FBO's pixels");
         return kFailed;
     }
+    // A packed copy of padded rows no longer needs the images: they go before the copy out, which is
+    // then the only other picture-sized memory.
+    if (!pass.result->external) pass.release();
     if (!copyOut(*pass.result)) return kFailed;
     return kOk;
 }

@@ -20,6 +20,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
+#include <libyuv.h>
 
 #include <hardware/gralloc.h>
 #include <log/log.h>
@@ -171,6 +172,7 @@ struct WindowSurface {
     EGLint width = 0;
     EGLint height = 0;
     std::vector<uint8_t> pixels;  // the last frame read back, bottom row first
+    bool bgra = false;            // pixels are B, G, R, A: the surface's own order, which GL reads fastest
 };
 
 // An EGL image of a graphic buffer: a 2D texture holding the buffer's pixels as RGBA.
@@ -330,6 +332,15 @@ std::shared_ptr<WindowSurface> windowSurface(EGLSurface surface) {
     return it != s.windows.end() ? it->second : nullptr;
 }
 
+// One row of a frame read from GL as RGBA.
+void copyRow(const WindowSurface& ws, const uint8_t* row, int width, uint8_t* rgba) {
+    if (ws.bgra) {
+        libyuv::ARGBToABGR(row, 0, rgba, 0, width, 1);
+    } else {
+        memcpy(rgba, row, static_cast<size_t>(width) * 4);
+    }
+}
+
 // Copies a frame read from GL (bottom row first, w x h) into a window buffer, top row first.
 void writeFrame(const WindowSurface& ws, GraphicBuffer& gb, uint8_t* pixels) {
     const BufferLayout layout = layoutOf(gb);
@@ -340,7 +351,7 @@ void writeFrame(const WindowSurface& ws, GraphicBuffer& gb, uint8_t* pixels) {
         for (int y = 0; y < layout.height; ++y) {
             uint8_t* dst = pixels + y * layout.lumaStride;
             if (y < h) {
-                memcpy(dst, ws.pixels.data() + (ws.height - 1 - y) * srcPitch, static_cast<size_t>(w) * 4);
+                copyRow(ws, ws.pixels.data() + (ws.height - 1 - y) * srcPitch, w, dst);
                 memset(dst + static_cast<size_t>(w) * 4, 0, static_cast<size_t>(layout.width - w) * 4);
             } else {
                 memset(dst, 0, static_cast<size_t>(layout.width) * 4);
@@ -350,8 +361,8 @@ void writeFrame(const WindowSurface& ws, GraphicBuffer& gb, uint8_t* pixels) {
     }
     std::vector<uint8_t> packed(static_cast<size_t>(layout.width) * layout.height * 4, 0);
     for (int y = 0; y < h; ++y) {
-        memcpy(packed.data() + static_cast<size_t>(y) * layout.width * 4,
-               ws.pixels.data() + (ws.height - 1 - y) * srcPitch, static_cast<size_t>(w) * 4);
+        copyRow(ws, ws.pixels.data() + (ws.height - 1 - y) * srcPitch, w,
+                packed.data() + static_cast<size_t>(y) * layout.width * 4);
     }
     fromRgba(layout, packed.data(), pixels);
 }
@@ -721,7 +732,14 @@ VEX_EGL_EXPORT EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
     {
         ReadbackStateGuard guard;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadPixels(0, 0, ws->width, ws->height, GL_RGBA, GL_UNSIGNED_BYTE, ws->pixels.data());
+        // Mesa's surfaces are B, G, R, A: read in that order when offered, and swap the bytes on the copy.
+        GLint format = GL_RGBA;
+        GLint type = GL_UNSIGNED_BYTE;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        ws->bgra = format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
+        glReadPixels(0, 0, ws->width, ws->height, ws->bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
+                     ws->pixels.data());
     }
     ANativeWindowBuffer* nb = nullptr;
     int fence = -1;

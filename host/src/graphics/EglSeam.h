@@ -1,5 +1,5 @@
 // The host's EGL: the engine calls the standard EGL entry points, which libvexhost defines and forwards
-// to Mesa (EglSeam.cpp is the only file that knows Mesa). What Mesa lacks on this machine is made here:
+// to Mesa (EglSeam.cpp is the only file that knows Mesa's EGL). What Mesa lacks on this machine is made here:
 // - the default display is Mesa's surfaceless display, initialised once and never terminated;
 // - a window surface is a pixel buffer of the window's size whose swap reads the pixels back and queues
 //   them into the window as a frame (top row first, RGBA);

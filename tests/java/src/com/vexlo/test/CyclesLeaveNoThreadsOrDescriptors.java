@@ -19,9 +19,14 @@ public final class CyclesLeaveNoThreadsOrDescriptors {
     private static final int SWITCHES = 1000;
     private static final int[] EFFECTS = {400, 403, 417, 425, 446, 500, 509, 510, 600, 999};
 
-    /** The VM's own helper threads come and go as it likes: the compilers and the collector's workers. */
+    /**
+     * Helper threads that come and go as their owners like: the VM's compilers and collector workers, and
+     * the shader cache's writers of the GL driver ("disk$0", "disk$1", ...), which it adds when its queue
+     * backs up under load.
+     */
     private static boolean vmHelper(String name) {
-        return name.contains("Compiler") || name.startsWith("GC Thread") || name.startsWith("G1 ");
+        return name.contains("Compiler") || name.startsWith("GC Thread") || name.startsWith("G1 ")
+                || name.contains("disk$");
     }
 
     /** The threads of this process but the VM's helpers. */
