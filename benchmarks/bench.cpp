@@ -3,6 +3,8 @@
 // PASS or over) and asserts nothing.
 //
 // vexlo-bench                      every measurement
+// VEX_BENCH_FRAMES=FOLDER          the 1280x720 families keep each case's shown frame there as N.ppm (N
+//                                  its row, from 0; plain.ppm the frame without effect), for a look
 // vexlo-bench --memory KIND W H    (run by the above in a fresh process) the peak resident memory of one
 //                                  W x H picture above the idle process; KIND is "file" or "live"
 #include <jni.h>
@@ -24,10 +26,13 @@
 
 #include <gui/BufferQueue.h>
 #include <gui/GLConsumer.h>
+#include <gui/Surface.h>
 #include <turbojpeg.h>
 #include <vexhost/CameraFeeder.h>
 #include <vexhost/Screen.h>
 #include <vexhost/TestHooks.h>
+#include <veximaging/OpenGLManager.h>
+#include <veximaging/VexImaging.h>
 
 #include "CanonicalFace.h"
 #include "Floor.h"
@@ -437,6 +442,12 @@ void pictures(bench::Floor& floor, const std::string& folder, const std::string&
     std::remove(fortyEight.out.c_str());
 }
 
+// ---- Each family at 1280x720 ---------------------------------------------------------------------------
+
+constexpr int kDepthRecord = 0;          // the depth map's type of setEffectParameter
+constexpr int kTwoCameras = 20;          // the manager's camera mode of two cameras
+constexpr float kFaceDistance = 500.0f;  // the engine's fixed view distance of a face's 3D frame
+
 // The share of pixels (sampled) that differ by more than a few levels between two frames.
 int changedPercent(const vexhost::ScreenFrame& a, const vexhost::ScreenFrame& b) {
     if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return -1;
@@ -452,6 +463,29 @@ int changedPercent(const vexhost::ScreenFrame& a, const vexhost::ScreenFrame& b)
     return static_cast<int>(changed * 100 / seen);
 }
 
+// The spread of the red channel along 16 pixels of row y from x: the checker's contrast there; -1 outside.
+int contrastAt(const vexhost::ScreenFrame& f, int x, int y) {
+    if (f.rgba.empty() || x < 0 || y < 0 || x + 16 > f.width || y >= f.height) return -1;
+    int low = 255, high = 0;
+    for (int i = x; i < x + 16; ++i) {
+        const int r = f.rgba[(static_cast<size_t>(y) * f.width + i) * 4];
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    return high - low;
+}
+
+// With VEX_BENCH_FRAMES=folder, a case's shown frame is kept there as name.ppm (top row first), for a look.
+void keepFrame(const vexhost::ScreenFrame& f, const std::string& name) {
+    const char* folder = std::getenv("VEX_BENCH_FRAMES");
+    if (folder == nullptr || folder[0] == '\0' || f.rgba.empty()) return;
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << f.width << " " << f.height << "\n255\n";
+    for (size_t i = 0; i + 3 < f.rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&f.rgba[i]), 3);
+}
+
+// Three faces side by side across the middle, each 0.35 of the height across: a "faceinfo" record of the
+// 2D landmarks (the stickers and makeup).
 std::vector<uint8_t> threeFaces(int width, int height) {
     canonicalface::FaceRecordBuilder builder;
     builder.version(4).timestamp(1);
@@ -468,72 +502,267 @@ std::vector<uint8_t> threeFaces(int width, int height) {
     return builder.build();
 }
 
+// One face in the middle, 0.45 of the height across, whose record also carries the 3D frame that
+// characters are drawn in: the face matrix F puts the canonical face's 3D units on its 2D landmarks,
+// the projection P has square pixels of focal length 0.75 x width, and the engine draws P x V x F with V
+// the shift by kFaceDistance along -z. Matrices column by column.
+std::vector<uint8_t> oneFace3D(int width, int height) {
+    canonicalface::FaceEntry face;
+    face.placement.previewWidth = static_cast<float>(width);
+    face.placement.previewHeight = static_cast<float>(height);
+    face.placement.centreX = width * 0.5f;
+    face.placement.centreY = height * 0.52f;
+    face.placement.scale = height * 0.45f;
+    const float focal = 0.75f * width;
+    const float perPixel = kFaceDistance / focal;  // 3D units per pixel at the face's depth
+    const float scale = face.placement.scale * perPixel;
+    // The 3D points measure x from the face's midline; face unit 0.5 lies at the placement's centre.
+    const float midline = canonicalface::point(0).x - canonicalface::point3D(0).x;
+    float* f = face.matrices[0];
+    f[0] = f[5] = f[10] = scale;
+    f[12] = (face.placement.centreX - 0.5f * width) * perPixel + scale * (midline - 0.5f);
+    f[13] = (0.5f * height - face.placement.centreY) * perPixel;
+    float* p = face.matrices[2];
+    std::fill(p, p + 16, 0.0f);
+    p[0] = 2.0f * focal / width;
+    p[5] = 2.0f * focal / height;
+    p[10] = -1.0289855f;  // depth terms: replaced by the engine
+    p[11] = -1.0f;
+    p[14] = -101.449272f;
+    return canonicalface::FaceRecordBuilder().version(4).timestamp(1).addFace(face).build();
+}
+
+// A depth map blob (width and height as big-endian 16-bit values, then one byte per pixel, row 0 the
+// picture's top): 0 (sharp) in an ellipse around a subject in the upper middle, 255 (far) elsewhere.
+std::vector<uint8_t> depthMap(int width, int height) {
+    std::vector<uint8_t> blob = {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                                 static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = (x + 0.5f - 0.5f * width) / (0.2f * width);
+            const float dy = (y + 0.5f - 0.35f * height) / (0.25f * height);
+            blob.push_back(dx * dx + dy * dy < 1.0f ? 0 : 255);
+        }
+    }
+    return blob;
+}
+
+// A watermark of width x height RGBA pixels (row 0 its top): white at alpha 220 with a red band over its
+// top quarter, so that a flipped draw shows.
+std::vector<uint8_t> watermark(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            const bool band = y < height / 4;
+            p[0] = 255;
+            p[1] = band ? 0 : 255;
+            p[2] = band ? 0 : 255;
+            p[3] = 220;
+        }
+    }
+    return rgba;
+}
+
+// The overlay placement option of the stamp and the watermark: a rectangle in surface pixels, upright.
+std::string placement(int left, int top, int right, int bottom, int surfaceWidth, int surfaceHeight) {
+    return "left=" + std::to_string(left) + ",top=" + std::to_string(top) + ",right=" + std::to_string(right) +
+           ",bottom=" + std::to_string(bottom) + ",rotate=0,surfaceWidth=" + std::to_string(surfaceWidth) +
+           ",surfaceHeight=" + std::to_string(surfaceHeight);
+}
+
+/// Picture in picture is a two-camera layout, drawn by the manager (the effect processor has one camera):
+/// camera 0 shows the picture of the other cases full screen, camera 1 a plain colour in the inset given
+/// by coordinates. Caller's thread.
+class TwoCameras {
+  public:
+    TwoCameras(int width, int height, int filterId, const char* coordinates)
+        : mScreen(width, height), mManager(new OpenGLManager()), mImaging(VexImaging::create(filterId, nullptr)) {
+        mFrames[0] = nv21Of(width, height);
+        // Camera 1: a plain dark blue (Y 60, V 120, U 190).
+        mFrames[1].assign(static_cast<size_t>(width) * height, 60);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height / 4; ++i) {
+            mFrames[1].push_back(120);
+            mFrames[1].push_back(190);
+        }
+        if (mImaging != nullptr) mImaging->setOption("coordinates", coordinates);
+        mManager->setPreviewWindow(mScreen.surface(), kTwoCameras);
+        mManager->setCameraSize(width, height, width, height);
+        mManager->setFilter(mImaging.get());
+        mManager->startRenderThread();
+        for (int id = 0; id < 2; ++id) {
+            const android::sp<ANativeWindow> window = mManager->getNewPreviewWindowForOpenGL(id);
+            if (window == nullptr) return;
+            mFeeders[id].reset(
+                new vexhost::CameraFeeder(static_cast<android::Surface*>(window.get())->getIGraphicBufferProducer()));
+        }
+        mManager->notifyGLSurfaceConnectionComplete();
+    }
+    ~TwoCameras() {
+        mManager->setFilter(nullptr);
+        mManager->release();
+    }
+    bool ready() const { return mImaging != nullptr && mFeeders[0] != nullptr && mFeeders[1] != nullptr; }
+
+    /// One pass of new frames of both cameras, timed as Live::pass times it; -1 when no frame came.
+    double pass(vexhost::ScreenFrame* shown = nullptr) {
+        vexhost::ScreenFrame frame;
+        while (mScreen.nextFrame(0, &frame)) {
+        }
+        ++mTimestamp;
+        for (int id = 0; id < 2; ++id)
+            mFeeders[id]->push(mFrames[id].data(), mFrames[id].size(), mTimestamp * 33000000LL);
+        const int64_t start = monotonicNs();
+        mManager->requestRender();
+        if (!mScreen.nextFrame(3000, &frame)) return -1.0;
+        const double ms = (frame.timestampNs - start) / 1e6;
+        if (shown) *shown = std::move(frame);
+        return ms;
+    }
+    /// The median of passes after a warm-up.
+    double passes(int count) {
+        for (int i = 0; i < kLivePassesWarm; ++i) pass();
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            const double t = pass();
+            if (t >= 0) times.push_back(t);
+        }
+        return times.empty() ? -1.0 : median(times);
+    }
+
+  private:
+    vexhost::Screen mScreen;
+    android::sp<OpenGLManager> mManager;
+    std::unique_ptr<VexImaging> mImaging;
+    std::vector<uint8_t> mFrames[2];
+    std::unique_ptr<vexhost::CameraFeeder> mFeeders[2];
+    int64_t mTimestamp = 0;
+};
+
+// Each case selects its effect as an application does, with the inputs it needs (face records, a depth
+// map, a placement, a second camera), and is timed once the effect draws. "changed" is the share of
+// sampled pixels that differ from the plain frame: effects that act on a region change only that share.
 void families(const std::string& deviceRoot) {
     const int w = 1280, h = 720;
     header("Each family at 1280x720: one pass, median of 40, within the 66 ms pass");
     Live live(w, h);
     const std::string samples = deviceRoot + "/system/cameradata/veximaging/";
     std::vector<uint8_t> faces = threeFaces(w, h);
-    std::vector<uint8_t> mark(200 * 80 * 4, 200);
-    const auto feedFaces = [&] {
-        live.processor().setEffectParameter(kFaceRecord, faces.data(), static_cast<unsigned int>(faces.size()));
+    std::vector<uint8_t> face3D = oneFace3D(w, h);
+    std::vector<uint8_t> depth = depthMap(w / 4, h / 4);
+    std::vector<uint8_t> mark = watermark(320, 120);
+    // The overlays' rectangle: 320 x 120 pixels in the upper right.
+    const std::string overlayAt = placement(880, 80, 1200, 200, w, h);
+    const auto send = [](VexEffectProcessor& p, int type, std::vector<uint8_t>& bytes) {
+        p.setEffectParameter(type, bytes.data(), static_cast<unsigned int>(bytes.size()));
     };
     struct Case {
         std::string name;
         std::function<void(VexEffectProcessor&)> select;
-        bool withFaces;
+        std::function<void(VexEffectProcessor&)> everyFrame;  // the inputs an application sends per frame
+        bool twoCameras = false;
+        bool faceContrast = false;  // also print the checker's contrast at the face, plain and shown
     };
     const std::vector<Case> cases = {
-        {"classical: sepia (401)", [](VexEffectProcessor& p) { p.setEffect(401); }, false},
-        {"colour: vivid (427)", [](VexEffectProcessor& p) { p.setEffect(427); }, false},
-        {"tone: film (501)", [](VexEffectProcessor& p) { p.setEffect(kToneCurve); }, false},
-        {"look-up table (600, classic.vfl)", [](VexEffectProcessor& p) { p.setEffect(kTable); }, false},
-        {"beauty (446)", [](VexEffectProcessor& p) { p.setEffect(446); }, true},
-        {"food (450)", [](VexEffectProcessor& p) { p.setEffect(450); }, false},
-        {"distortion (447)", [](VexEffectProcessor& p) { p.setEffect(447); }, false},
-        {"depth: out of focus (451)", [](VexEffectProcessor& p) { p.setEffect(451); }, false},
+        {"classical: sepia (401)", [](VexEffectProcessor& p) { p.setEffect(401); }, nullptr},
+        {"colour: vivid (427)", [](VexEffectProcessor& p) { p.setEffect(427); }, nullptr},
+        {"tone: film (501)", [](VexEffectProcessor& p) { p.setEffect(kToneCurve); }, nullptr},
+        {"look-up table (600, classic)", [](VexEffectProcessor& p) { p.setEffect(kTable); }, nullptr},
+        // Smoothing at the strongest level inside an ellipse around the face rectangle (the middle of the
+        // picture). The tone range 0x141414..0xF0F0F0 is too wide to be taken, so the default range, every
+        // colour, stays; a missing tonemin and tonemax would read as 0..0 and smooth nothing.
+        {"beauty (446), a face",
+         [&](VexEffectProcessor& p) {
+             p.setEffect(446);
+             p.setEffectParameter(
+                 "face=1,intensity=4,width=1280,height=720,left=480,top=200,right=800,bottom=520,"
+                 "tonemin=1315860,tonemax=15790320");
+         },
+         nullptr, false, true},
+        // The dish (the middle third across, half the height) kept sharp, the rest blurred.
+        {"food (450), a dish",
+         [](VexEffectProcessor& p) {
+             p.setEffect(450);
+             p.setEffectParameter("FOOD=1,LE=333,TO=250,RI=667,BO=750");
+         },
+         nullptr},
+        {"distortion (447)", [](VexEffectProcessor& p) { p.setEffect(447); }, nullptr},
+        // A depth map with each frame: the subject (upper middle) sharp, the background blurred.
+        {"out of focus (451), depth map",
+         [](VexEffectProcessor& p) {
+             p.setEffect(451);
+             p.setEffectParameter("intensity=100");
+         },
+         [&](VexEffectProcessor& p) { send(p, kDepthRecord, depth); }},
+        // The stamp over a 200 x 200 square in the middle, the watermark over 320 x 120 pixels in the upper
+        // right, the inset over 400 x 240 pixels in the upper right: each some 4 to 10 % of the picture.
         {"stamp (5001, sample star)",
          [&](VexEffectProcessor& p) {
              p.setEffect((samples + "Stamp/com.vexlo.sample.stamp,star,stamp").c_str(), nullptr, nullptr);
+             p.setEffectParameter(placement(540, 260, 740, 460, w, h).c_str());
          },
-         false},
+         nullptr},
         {"watermark (5002)",
          [&](VexEffectProcessor& p) {
              p.setEffect(5002);
-             p.setEffectParameter(kWatermarkPreview, mark.data(), 200, 80);
+             p.setEffectParameter(kWatermarkPreview, mark.data(), 320, 120);
+             p.setEffectParameter(overlayAt.c_str());
          },
-         false},
-        {"picture in picture (200)", [](VexEffectProcessor& p) { p.setEffect(200); }, false},
-        {"sticker, three faces (sample wink)",
+         nullptr},
+        {"picture in picture (200)", nullptr, nullptr, true},
+        // The package also carries a colour look (curves, saturation) over the whole picture, hence the
+        // large share; the stickers themselves are a hat and a nose on each face.
+        {"sticker (wink), three faces",
          [&](VexEffectProcessor& p) {
              p.setEffect((samples + "Sticker/com.vexlo.sample.sticker,wink,sticker").c_str(), nullptr, nullptr);
          },
-         true},
-        {"makeup (5015, sample glam)",
+         [&](VexEffectProcessor& p) { send(p, kFaceRecord, faces); }},
+        // The package also warms the whole picture (curves) besides the makeup on each face.
+        {"makeup (glam), three faces",
          [&](VexEffectProcessor& p) {
              p.setEffect((samples + "Makeup/com.vexlo.sample.makeup,glam,arbeauty").c_str(), nullptr, nullptr);
              p.setEffectParameter("arbeauty=0,OVERLAY=8,CH=1,LA=1,SH=1,BR=1,MO=1,FH=1,FS=1");
          },
-         true},
-        {"avatar (sample character)",
+         [&](VexEffectProcessor& p) { send(p, kFaceRecord, faces); }},
+        // A character in the face's 3D frame, which the record carries; it stands beside the face (0.78
+        // face widths to its right), a small share of the picture.
+        {"avatar (buddy), a face",
          [&](VexEffectProcessor& p) {
              p.setEffect((samples + "Sticker/com.vexlo.sample.character,buddy,sticker").c_str(), nullptr, nullptr);
          },
-         true},
+         [&](VexEffectProcessor& p) { send(p, kFaceRecord, face3D); }},
     };
     // The plain frame, to show that each effect drew something of its own.
     vexhost::ScreenFrame plain;
     live.passes(2);
     live.pass(nullptr, &plain);
+    keepFrame(plain, "plain");
     for (const Case& c : cases) {
-        c.select(live.processor());
-        const std::function<void()> before = c.withFaces ? std::function<void()>(feedFaces) : nullptr;
-        const double ms = live.passes(kLivePasses, before);
+        double ms = -1.0;
         vexhost::ScreenFrame shown;
-        live.pass(before, &shown);
+        if (c.twoCameras) {
+            // The inset: 400 x 240 pixels in the upper right.
+            TwoCameras pip(w, h, 200, "x1=840,y1=40,x2=1240,y2=280,surfaceWidth=1280,surfaceHeight=720");
+            if (pip.ready()) {
+                ms = pip.passes(kLivePasses);
+                pip.pass(&shown);
+            }
+        } else {
+            c.select(live.processor());
+            const std::function<void()> before =
+                c.everyFrame ? std::function<void()>([&] { c.everyFrame(live.processor()); }) : nullptr;
+            ms = live.passes(kLivePasses, before);
+            live.pass(before, &shown);
+        }
         char name[128];
         std::snprintf(name, sizeof(name), "%s [%d%% changed]", c.name.c_str(), changedPercent(plain, shown));
         limitRow(name, ms, kFramePassMs);
+        if (c.faceContrast) {
+            // Smoothing at most halves the checker's 24 levels, so few pixels move by more than 6.
+            std::printf("  (the checker's contrast at the face: %d levels plain, %d smoothed)\n",
+                        contrastAt(plain, w / 2, h / 2), contrastAt(shown, w / 2, h / 2));
+        }
+        keepFrame(shown, std::to_string(&c - cases.data()));
     }
 }
 
