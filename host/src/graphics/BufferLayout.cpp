@@ -1,6 +1,8 @@
 #include "BufferLayout.h"
 
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <vector>
 
@@ -75,17 +77,15 @@ BufferLayout layoutOf(const android::GraphicBuffer& buffer) {
 // libyuv names byte orders from the most significant end of a little-endian word: its "ABGR" is R, G, B, A
 // in memory. Its plain NV21 functions are limited-range; the JPEG constants are full-range BT.601. With
 // the U/V-swapped (Yvu) constants, the NV12 routine reads NV21 and writes RGBA, and vice versa.
-BufferLayout rowsOf(const BufferLayout& layout, int first, int count) {
-    BufferLayout rows = layout;
-    rows.height = count;
-    const size_t start = static_cast<size_t>(first) * layout.lumaStride;
-    const size_t chromaStart = static_cast<size_t>(first / 2) * layout.chromaStride;
-    if (layout.kind != PixelLayout::kRgba && layout.kind != PixelLayout::kNone) {
-        rows.crOffset = layout.crOffset + chromaStart - start;
-        rows.cbOffset = layout.cbOffset + chromaStart - start;
-    }
-    rows.totalBytes = layout.totalBytes - start;
-    return rows;
+uint8_t* allocatePixels(size_t bytes) {
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    constexpr size_t kHugePagesFrom = size_t(4) << 20;
+    auto* pixels = static_cast<uint8_t*>(calloc(bytes, 1));
+    if (pixels == nullptr || bytes < kHugePagesFrom) return pixels;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    return pixels;
 }
 
 void toRgba(const BufferLayout& l, const uint8_t* pixels, uint8_t* rgba) {

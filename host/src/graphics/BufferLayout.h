@@ -31,9 +31,10 @@ int paddedStride(int width);
 BufferLayout describeLayout(int format, uint64_t usage, int width, int height);
 BufferLayout layoutOf(const android::GraphicBuffer& buffer);
 
-// The rows first .. first + count - 1 of a buffer as a layout of their own, whose memory starts at the
-// buffer's row first (first even, so that chroma rows start with it).
-BufferLayout rowsOf(const BufferLayout& layout, int first, int count);
+// Zeroed pixel memory that free() releases; null when there is none. Large blocks (a picture is tens of
+// megabytes) ask for transparent huge pages, which their first touch then faults in a few hundred times
+// rather than thousands.
+uint8_t* allocatePixels(size_t bytes);
 
 // Buffer memory -> packed RGBA, width * height * 4 bytes, top row first.
 void toRgba(const BufferLayout& layout, const uint8_t* pixels, uint8_t* rgba);

@@ -214,13 +214,31 @@ std::shared_ptr<ShareGroup> currentGroupLocked(State& s) {
     return it != s.contexts.end() ? it->second : nullptr;
 }
 
-// Rows converted and uploaded at a time; even, so that every band starts on a chroma row.
-constexpr int kUploadBandRows = 64;
+// The largest converted copy a thread keeps between conversions: a 1920x1088 frame's fits.
+constexpr size_t kKeptConversionBytes = size_t(9) << 20;
 
-std::vector<uint8_t>& scratch() {
-    thread_local std::vector<uint8_t> buffer;
-    return buffer;
-}
+// The RGBA copy of a buffer's pixels on their way to or from GL: for a frame, the one the thread keeps;
+// for a picture, one of its own that goes with it, so that no thread holds a picture's worth for good.
+class Conversion {
+  public:
+    explicit Conversion(const BufferLayout& layout) {
+        const size_t bytes = static_cast<size_t>(layout.width) * layout.height * 4;
+        if (bytes <= kKeptConversionBytes) {
+            thread_local std::vector<uint8_t> kept;
+            kept.resize(bytes);
+            mData = kept.data();
+        } else {
+            mOwn.reset(allocatePixels(bytes));
+            mData = mOwn.get();
+        }
+        if (mData == nullptr) ALOGE("EGL: no memory to convert graphic buffer %dx%d", layout.width, layout.height);
+    }
+    uint8_t* data() const { return mData; }
+
+  private:
+    std::unique_ptr<uint8_t, decltype(&free)> mOwn{nullptr, &free};
+    uint8_t* mData = nullptr;
+};
 
 // Mesa's glClearTexImageEXT where the context has GL_EXT_clear_texture; null otherwise.
 using ClearTexImage = void(GL_APIENTRY*)(GLuint texture, GLint level, GLenum format, GLenum type, const void* data);
@@ -268,24 +286,18 @@ void uploadLocked(NativeImage& image) {
                         GraphicBufferAccess::pixels(gb));
         return;
     }
-    // YUV is converted a band of rows at a time: the band stays in the cache between conversion and upload,
-    // and a picture needs no converted copy of its own.
-    std::vector<uint8_t>& rgba = scratch();
-    rgba.resize(static_cast<size_t>(layout.width) * kUploadBandRows * 4);
-    const uint8_t* pixels = GraphicBufferAccess::pixels(gb);
-    for (int first = 0; first < layout.height; first += kUploadBandRows) {
-        const int count = std::min(kUploadBandRows, layout.height - first);
-        toRgba(rowsOf(layout, first, count), pixels + static_cast<size_t>(first) * layout.lumaStride, rgba.data());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, layout.width, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    }
+    const Conversion rgba(layout);
+    if (rgba.data() == nullptr) return;
+    toRgba(layout, GraphicBufferAccess::pixels(gb), rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 // Brings what GL rendered into the image's texture back into the buffer's memory.
 void readBackLocked(NativeImage& image, uint8_t* pixels) {
     const BufferLayout layout = layoutOf(*image.buffer);
     const bool direct = directRgba(layout);
-    std::vector<uint8_t>& rgba = scratch();
-    if (!direct) rgba.resize(static_cast<size_t>(layout.width) * layout.height * 4);
+    std::unique_ptr<Conversion> rgba(direct ? nullptr : new Conversion(layout));
+    if (rgba != nullptr && rgba->data() == nullptr) return;
     {
         ReadbackStateGuard guard;
         GLuint fbo = 0;
@@ -295,7 +307,7 @@ void readBackLocked(NativeImage& image, uint8_t* pixels) {
         const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (complete) {
             if (direct) glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(layout.lumaStride / 4));
-            glReadPixels(0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, direct ? pixels : rgba.data());
+            glReadPixels(0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, direct ? pixels : rgba->data());
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &fbo);
@@ -304,7 +316,7 @@ void readBackLocked(NativeImage& image, uint8_t* pixels) {
             return;
         }
     }
-    if (!direct) fromRgba(layout, rgba.data(), pixels);
+    if (!direct) fromRgba(layout, rgba->data(), pixels);
     GraphicBufferAccess::markWritten(*image.buffer);
 }
 

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 
 #include <atomic>
 
@@ -14,23 +13,7 @@
 namespace android {
 
 namespace {
-
 std::atomic<uint64_t> sNextId{1};
-
-constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kHugePagesFrom = size_t(4) << 20;
-
-// Zeroed pixel memory. Large buffers (a picture is tens of megabytes) ask for transparent huge pages,
-// which their first touch then faults in a few hundred times rather than thousands.
-uint8_t* allocatePixels(size_t bytes) {
-    auto* pixels = static_cast<uint8_t*>(calloc(bytes, 1));
-    if (pixels == nullptr || bytes < kHugePagesFrom) return pixels;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    return pixels;
-}
-
 }  // namespace
 
 void GraphicBuffer::PixelRelease::operator()(uint8_t* pixels) const {
@@ -55,7 +38,7 @@ GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint6
         mInitCheck = BAD_VALUE;
         return;
     }
-    mPixels.reset(allocatePixels(layout.totalBytes));
+    mPixels.reset(vexgfx::allocatePixels(layout.totalBytes));
     if (!mPixels) {
         mInitCheck = NO_MEMORY;
         return;
