@@ -102,7 +102,6 @@ class GlTestContext {
         return px;
     }
 
-  private:
     static GLuint compile(GLenum type, const char* src) {
         GLuint s = glCreateShader(type);
         glShaderSource(s, 1, &src, nullptr);
@@ -112,17 +111,9 @@ class GlTestContext {
         EXPECT_TRUE(ok) << src;
         return s;
     }
-    static GLuint build() {
-        const char* vs =
-            "attribute vec2 pos; attribute vec2 uv; varying highp vec2 v;\n"
-            "void main() { v = uv; gl_Position = vec4(pos, 0.0, 1.0); }\n";
-        const char* fs =
-            "#extension GL_OES_EGL_image_external : require\n"
-            "precision highp float; uniform samplerExternalOES tex; varying highp vec2 v;\n"
-            "void main() { gl_FragColor = texture2D(tex, v); }\n";
+    // A program of the two shaders, which go with it; attribute 0 is "pos", 1 "uv".
+    static GLuint link(GLuint a, GLuint b) {
         GLuint p = glCreateProgram();
-        GLuint a = compile(GL_VERTEX_SHADER, vs);
-        GLuint b = compile(GL_FRAGMENT_SHADER, fs);
         glAttachShader(p, a);
         glAttachShader(p, b);
         glBindAttribLocation(p, 0, "pos");
@@ -134,6 +125,18 @@ class GlTestContext {
         glGetProgramiv(p, GL_LINK_STATUS, &ok);
         EXPECT_TRUE(ok);
         return p;
+    }
+
+  private:
+    static GLuint build() {
+        const char* vs =
+            "attribute vec2 pos; attribute vec2 uv; varying highp vec2 v;\n"
+            "void main() { v = uv; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+        const char* fs =
+            "#extension GL_OES_EGL_image_external : require\n"
+            "precision highp float; uniform samplerExternalOES tex; varying highp vec2 v;\n"
+            "void main() { gl_FragColor = texture2D(tex, v); }\n";
+        return link(compile(GL_VERTEX_SHADER, vs), compile(GL_FRAGMENT_SHADER, fs));
     }
 
     EGLDisplay mDisplay = EGL_NO_DISPLAY;

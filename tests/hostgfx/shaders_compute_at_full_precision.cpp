@@ -33,23 +33,6 @@ GLuint fragmentShader(const std::vector<std::string>& parts, const std::vector<G
     return shader;
 }
 
-GLuint program(GLuint fragment) {
-    GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    glShaderSource(vertex, 1, &kVertex, nullptr);
-    glCompileShader(vertex);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vertex);
-    glAttachShader(p, fragment);
-    glBindAttribLocation(p, 0, "pos");
-    glLinkProgram(p);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    return p;
-}
-
 TEST(ShadersComputeAtFullPrecision, MediumPrecisionGivesTheFullResult) {
     hostgfx::GlTestContext gl(4, 4);
     ASSERT_TRUE(gl.ok());
@@ -58,7 +41,8 @@ TEST(ShadersComputeAtFullPrecision, MediumPrecisionGivesTheFullResult) {
     const std::vector<std::string> parts = {
         "precision mediump float;JUNK", "uniform lowp float lowpass;\nuniform float u;JUNK",
         "\nvoid main() { mediump float x = fract(u * 1000.0); gl_FragColor = vec4(x, lowpass, 0.0, 1.0); }\n"};
-    const GLuint p = program(fragmentShader(parts, {24, 44, -1}));
+    const GLuint p = hostgfx::GlTestContext::link(hostgfx::GlTestContext::compile(GL_VERTEX_SHADER, kVertex),
+                                                  fragmentShader(parts, {24, 44, -1}));
     glUseProgram(p);
     const GLint lowpass = glGetUniformLocation(p, "lowpass");
     ASSERT_NE(-1, lowpass) << "a name containing a qualifier kept";
