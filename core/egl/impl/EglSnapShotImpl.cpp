@@ -242,8 +242,12 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
     }
     mOutput->unbindFrameBuffer();
-    for (const android::sp<EglImage>& input : mInputs) {
-        if (input != nullptr) input->unbindTexture();
+    // Drawn: the inputs go before the read-back makes its copy of the picture.
+    for (android::sp<EglImage>& input : mInputs) {
+        if (input == nullptr) continue;
+        input->unbindTexture();
+        input->release();
+        input = nullptr;
     }
     lock.unlock();
 

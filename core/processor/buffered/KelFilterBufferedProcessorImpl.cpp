@@ -262,6 +262,9 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
 
     pass.output->unbindFrameBuffer();
     pass.input->unbindTexture();
+    // Drawn: the input goes before the read-back makes its copy of the picture.
+    pass.input->release();
+    pass.input = nullptr;
     if (drawn != kOk) {
         ALOGE("EGL: the effect failed to draw the picture (%d)", drawn);
         return kFailed;
@@ -276,8 +279,8 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
         ALOGE("EGL: Can't access this FBO's pixels");
         return kFailed;
     }
-    // A packed copy of padded rows no longer needs the images: they go before the copy out, which is
-    // then the only other picture-sized memory.
+    // A packed copy of padded rows no longer needs the output: it goes before the copy out, which is then
+    // the only other picture-sized memory.
     if (!pass.result->external) pass.release();
     if (!copyOut(*pass.result)) return kFailed;
     return kOk;
