@@ -104,6 +104,20 @@ class Subject {
     virtual bool stopsWithoutWindow() const { return false; }
 
   protected:
+    /// After a new processor is made: a new preview screen, and the flags of a fresh start.
+    void began() {
+        mPreview.reset();
+        setNewPreview();
+        mExists = true;
+        mReleased = false;
+        mMayHaveStopped = false;
+    }
+    /// After the processor went: the screens it replaced may go too.
+    void ended() {
+        mReplaced.clear();
+        mExists = false;
+    }
+
     bool mExists = false;
     bool mReleased = false;
     bool mMayHaveStopped = false;
@@ -131,24 +145,66 @@ inline bool jpegOfSize(const std::vector<uint8_t>& bytes, int width, int height)
 /// presets, the smart filter, the look-up table (without a table), an id that makes nothing.
 const int kEffectIds[] = {400, 403, 417, 425, 446, 500, 509, 510, 600, 999};
 
-// --- The effect processor ---------------------------------------------------------------------------
-
-class EffectSubject : public Subject {
+/// What the effect, preview and stream processors share: the processor is mRun->processor, its results
+/// are in mRun->listener. Run is the rig of the processor's own tests.
+template <class Run>
+class ProcessorSubject : public Subject {
   public:
-    const char* name() const override { return "effect processor"; }
     void start() override {
-        mRun.reset(new rig::Running(kCameraW, kCameraH, kCameraW, kCameraH));
-        mPreview.reset();
-        setNewPreview();
-        mExists = true;
-        mReleased = false;
-        mMayHaveStopped = false;
+        mRun = make();
+        began();
     }
     void destroy() override {
         mRun.reset();
-        mReplaced.clear();
-        mExists = false;
+        ended();
     }
+    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
+    void capture(Random& random) override {
+        switch (random.below(3)) {
+            case 0:
+                mRun->processor->startSnapshot();
+                break;
+            case 1:
+                mRun->processor->startSnapCapture();
+                break;
+            default:
+                picture(otherJpeg());
+        }
+    }
+    void captureLone() override { picture(loneJpeg()); }
+    size_t results() override { return mRun->listener.results().size(); }
+    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
+        mRun->processor->setRecordingSurface(producer);
+    }
+    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
+    void release() override {
+        mRun->processor->release();
+        mReleased = true;
+    }
+
+  protected:
+    /// A new processor, configured and started.
+    virtual std::unique_ptr<Run> make() const = 0;
+    /// A picture capture of the JPEG.
+    virtual void picture(const std::vector<uint8_t>& jpeg) = 0;
+
+    std::unique_ptr<Run> mRun;
+};
+
+/// The lone pictures among the results of the effect and preview processors' listener.
+inline int lonePictures(const std::vector<rig::Result>& results) {
+    int count = 0;
+    for (const rig::Result& r : results) {
+        count += r.type == VexImagingProcessor::CAPTURE_MODE_PICTURE && jpegOfSize(r.bytes, kLoneW, kLoneH);
+    }
+    return count;
+}
+
+// --- The effect processor ---------------------------------------------------------------------------
+
+class EffectSubject : public ProcessorSubject<rig::Running> {
+  public:
+    const char* name() const override { return "effect processor"; }
     void push() override {
         if (mRun) mRun->camera.push();
     }
@@ -163,42 +219,15 @@ class EffectSubject : public Subject {
             mRun->processor->setEffect("endurance.package,item,whatever", nullptr, nullptr);
         }
     }
-    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
-    void capture(Random& random) override {
-        switch (random.below(3)) {
-            case 0:
-                mRun->processor->startSnapshot();
-                break;
-            case 1:
-                mRun->processor->startSnapCapture();
-                break;
-            default:
-                mRun->processor->startPictureCapture(otherJpeg().data(), static_cast<int64_t>(otherJpeg().size()),
-                                                     false);
-        }
-    }
-    void captureLone() override {
-        mRun->processor->startPictureCapture(loneJpeg().data(), static_cast<int64_t>(loneJpeg().size()), false);
-    }
-    int loneResults() override {
-        int count = 0;
-        for (const rig::Result& r : mRun->listener.results()) {
-            count += r.type == VexImagingProcessor::CAPTURE_MODE_PICTURE && jpegOfSize(r.bytes, kLoneW, kLoneH);
-        }
-        return count;
-    }
-    size_t results() override { return mRun->listener.results().size(); }
-    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
-        mRun->processor->setRecordingSurface(producer);
-    }
-    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
-    void release() override {
-        mRun->processor->release();
-        mReleased = true;
-    }
+    int loneResults() override { return lonePictures(mRun->listener.results()); }
 
   private:
-    std::unique_ptr<rig::Running> mRun;
+    std::unique_ptr<rig::Running> make() const override {
+        return std::make_unique<rig::Running>(kCameraW, kCameraH, kCameraW, kCameraH);
+    }
+    void picture(const std::vector<uint8_t>& jpeg) override {
+        mRun->processor->startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()), false);
+    }
 };
 
 // --- The preview processor --------------------------------------------------------------------------
@@ -210,22 +239,9 @@ const char* const kPreviewSpecs[] = {
     "endurance.package,,",  // malformed: refused
 };
 
-class PreviewSubject : public Subject {
+class PreviewSubject : public ProcessorSubject<preview::Running> {
   public:
     const char* name() const override { return "preview processor"; }
-    void start() override {
-        mRun.reset(new preview::Running(kCameraW, kCameraH));
-        mPreview.reset();
-        setNewPreview();
-        mExists = true;
-        mReleased = false;
-        mMayHaveStopped = false;
-    }
-    void destroy() override {
-        mRun.reset();
-        mReplaced.clear();
-        mExists = false;
-    }
     void push() override {
         if (!mRun) return;
         ++mKey;
@@ -235,63 +251,24 @@ class PreviewSubject : public Subject {
     int effectCount() const override { return static_cast<int>(std::size(kPreviewSpecs)); }
     void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
     void selectEffect(int index) override { mRun->processor->setEffect(kPreviewSpecs[index], nullptr, nullptr); }
-    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
-    void capture(Random& random) override {
-        switch (random.below(3)) {
-            case 0:
-                mRun->processor->startSnapshot();
-                break;
-            case 1:
-                mRun->processor->startSnapCapture();
-                break;
-            default:
-                mRun->processor->startPictureCapture(otherJpeg().data(), static_cast<int64_t>(otherJpeg().size()),
-                                                     false);
-        }
-    }
-    void captureLone() override {
-        mRun->processor->startPictureCapture(loneJpeg().data(), static_cast<int64_t>(loneJpeg().size()), false);
-    }
-    int loneResults() override {
-        int count = 0;
-        for (const rig::Result& r : mRun->listener.results()) {
-            count += r.type == VexImagingProcessor::CAPTURE_MODE_PICTURE && jpegOfSize(r.bytes, kLoneW, kLoneH);
-        }
-        return count;
-    }
-    size_t results() override { return mRun->listener.results().size(); }
-    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
-        mRun->processor->setRecordingSurface(producer);
-    }
-    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
-    void release() override {
-        mRun->processor->release();
-        mReleased = true;
-    }
+    int loneResults() override { return lonePictures(mRun->listener.results()); }
 
   private:
-    std::unique_ptr<preview::Running> mRun;
+    std::unique_ptr<preview::Running> make() const override {
+        return std::make_unique<preview::Running>(kCameraW, kCameraH);
+    }
+    void picture(const std::vector<uint8_t>& jpeg) override {
+        mRun->processor->startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()), false);
+    }
+
     int32_t mKey = 0;  // the feeder's thread
 };
 
 // --- The stream processor ---------------------------------------------------------------------------
 
-class StreamSubject : public Subject {
+class StreamSubject : public ProcessorSubject<stream::Running> {
   public:
     const char* name() const override { return "stream processor"; }
-    void start() override {
-        mRun.reset(new stream::Running(kCameraW, kCameraH, kCameraW, kCameraH));
-        mPreview.reset();
-        setNewPreview();
-        mExists = true;
-        mReleased = false;
-        mMayHaveStopped = false;
-    }
-    void destroy() override {
-        mRun.reset();
-        mReplaced.clear();
-        mExists = false;
-    }
     void push() override {
         if (mRun) mRun->camera.push();
     }
@@ -306,39 +283,19 @@ class StreamSubject : public Subject {
             mRun->processor->setEffect("endurance.package,item,sticker", nullptr, nullptr);
         }
     }
-    void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
-    void capture(Random& random) override {
-        switch (random.below(3)) {
-            case 0:
-                mRun->processor->startSnapshot();
-                break;
-            case 1:
-                mRun->processor->startSnapCapture();
-                break;
-            default:
-                mRun->processor->startPictureCapture(otherJpeg().data(), static_cast<int64_t>(otherJpeg().size()));
-        }
-    }
-    void captureLone() override {
-        mRun->processor->startPictureCapture(loneJpeg().data(), static_cast<int64_t>(loneJpeg().size()));
-    }
     int loneResults() override {
         int count = 0;
         for (const stream::Result& r : mRun->listener.results()) count += jpegOfSize(r.bytes, kLoneW, kLoneH);
         return count;
     }
-    size_t results() override { return mRun->listener.results().size(); }
-    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
-        mRun->processor->setRecordingSurface(producer);
-    }
-    void setPreview(const android::sp<ANativeWindow>& window) override { mRun->processor->setPreviewTarget(window); }
-    void release() override {
-        mRun->processor->release();
-        mReleased = true;
-    }
 
   private:
-    std::unique_ptr<stream::Running> mRun;
+    std::unique_ptr<stream::Running> make() const override {
+        return std::make_unique<stream::Running>(kCameraW, kCameraH, kCameraW, kCameraH);
+    }
+    void picture(const std::vector<uint8_t>& jpeg) override {
+        mRun->processor->startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()));
+    }
 };
 
 // --- The OpenGL manager -----------------------------------------------------------------------------
@@ -350,18 +307,13 @@ class ManagerSubject : public Subject {
     ~ManagerSubject() override { destroy(); }
     void start() override {
         mRig.reset(new mgr::Rig(10, kCameraW, kCameraH, kCameraW, kCameraH, nullptr));
-        mPreview.reset();
-        setNewPreview();
-        mExists = true;
-        mReleased = false;
-        mMayHaveStopped = false;
+        began();
     }
     void destroy() override {
         mRig.reset();
-        mReplaced.clear();
+        ended();
         // The handles outlive the drawing of their filters.
         mHandles.clear();
-        mExists = false;
     }
     void push() override {
         if (mRig) mRig->push();

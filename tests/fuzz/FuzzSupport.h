@@ -2,6 +2,7 @@
 // that the engine reads it through its own asset path, exactly as it reads a package on a device.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,14 @@ class ScratchPackage {
         if (f == nullptr) std::abort();
         if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
         std::fclose(f);
+    }
+    /// Writes the bytes up to the first zero byte as the file first and those after it as second (an
+    /// empty file when there is no zero byte).
+    void writeSplit(const std::string& first, const std::string& second, const uint8_t* data, size_t size) const {
+        const uint8_t* split = std::find(data, data + size, uint8_t{0});
+        write(first, data, static_cast<size_t>(split - data));
+        const uint8_t* rest = split == data + size ? split : split + 1;
+        write(second, rest, static_cast<size_t>(data + size - rest));
     }
     const char* name() const { return mName.c_str(); }
 

@@ -1,7 +1,6 @@
 // glTF models as package authors write them: the input is split at its first zero byte into
 // "model.gltf" and the buffer file "mesh.bin" beside it, loaded, and drawn twice with the avatar program
 // (the second draw runs the animation clock on), as the avatar component draws them.
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,21 +9,14 @@
 #include <glm/mat4x4.hpp>
 
 #include "FuzzSupport.h"
+#include "ModelPrograms.h"
 #include "model/gltf/glTFModel.h"
-#include "model/program/AssetProgram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::GlContext context;
     static const fuzz::ScratchPackage package;
-    static const android::sp<AssetProgram> programs = [] {
-        android::sp<AssetProgram> cache = new AssetProgram();
-        cache->initialize();
-        return cache;
-    }();
-    const uint8_t* split = std::find(data, data + size, uint8_t{0});
-    package.write("sample/3D_character_0/model.gltf", data, static_cast<size_t>(split - data));
-    const uint8_t* bin = split == data + size ? split : split + 1;
-    package.write("sample/3D_character_0/mesh.bin", bin, static_cast<size_t>(data + size - bin));
+    const android::sp<AssetProgram>& programs = fuzz::modelPrograms();
+    package.writeSplit("sample/3D_character_0/model.gltf", "sample/3D_character_0/mesh.bin", data, size);
 
     android::sp<glTFModel> model = new glTFModel(android::String8(package.name()),
                                                  android::String8("sample/3D_character_0/"), IModel::MODEL_TYPE_AVATAR);

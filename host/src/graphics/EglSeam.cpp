@@ -173,6 +173,7 @@ struct WindowSurface {
     EGLint height = 0;
     std::vector<uint8_t> pixels;  // the last frame read back, bottom row first
     bool bgra = false;            // pixels are B, G, R, A: the surface's own order, which GL reads fastest
+    bool orderKnown = false;      // bgra has been asked of GL (once: a surface keeps its format)
 };
 
 // An EGL image of a graphic buffer: a 2D texture holding the buffer's pixels as RGBA.
@@ -745,11 +746,14 @@ VEX_EGL_EXPORT EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
         ReadbackStateGuard guard;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         // Mesa's surfaces are B, G, R, A: read in that order when offered, and swap the bytes on the copy.
-        GLint format = GL_RGBA;
-        GLint type = GL_UNSIGNED_BYTE;
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
-        ws->bgra = format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
+        if (!ws->orderKnown) {
+            GLint format = GL_RGBA;
+            GLint type = GL_UNSIGNED_BYTE;
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+            ws->bgra = format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
+            ws->orderKnown = true;
+        }
         glReadPixels(0, 0, ws->width, ws->height, ws->bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
                      ws->pixels.data());
     }
