@@ -200,6 +200,20 @@ inline int lonePictures(const std::vector<rig::Result>& results) {
     return count;
 }
 
+/// The effect and stream processors' selections: each of kEffectIds, then an effect by name, then a
+/// package specification.
+constexpr int kIdsAndNames = static_cast<int>(std::size(kEffectIds)) + 2;
+template <class Processor>
+void selectIdOrName(Processor& processor, int index, const char* name, const char* package) {
+    if (index < static_cast<int>(std::size(kEffectIds))) {
+        processor.setEffect(kEffectIds[index]);
+    } else if (index == static_cast<int>(std::size(kEffectIds))) {
+        processor.setEffect(name);
+    } else {
+        processor.setEffect(package, nullptr, nullptr);
+    }
+}
+
 // --- The effect processor ---------------------------------------------------------------------------
 
 class EffectSubject : public ProcessorSubject<rig::Running> {
@@ -208,16 +222,11 @@ class EffectSubject : public ProcessorSubject<rig::Running> {
     void push() override {
         if (mRun) mRun->camera.push();
     }
-    int effectCount() const override { return static_cast<int>(std::size(kEffectIds)) + 2; }
+    int effectCount() const override { return kIdsAndNames; }
     void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
     void selectEffect(int index) override {
-        if (index < static_cast<int>(std::size(kEffectIds))) {
-            mRun->processor->setEffect(kEffectIds[index]);
-        } else if (index == static_cast<int>(std::size(kEffectIds))) {
-            mRun->processor->setEffect("com.vexlo.android.provider.filterprovider,libnoeffect.so");
-        } else {
-            mRun->processor->setEffect("endurance.package,item,whatever", nullptr, nullptr);
-        }
+        selectIdOrName(*mRun->processor, index, "com.vexlo.android.provider.filterprovider,libnoeffect.so",
+                       "endurance.package,item,whatever");
     }
     int loneResults() override { return lonePictures(mRun->listener.results()); }
 
@@ -272,16 +281,10 @@ class StreamSubject : public ProcessorSubject<stream::Running> {
     void push() override {
         if (mRun) mRun->camera.push();
     }
-    int effectCount() const override { return static_cast<int>(std::size(kEffectIds)) + 2; }
+    int effectCount() const override { return kIdsAndNames; }
     void selectEffect(Random& random) override { selectEffect(random.below(effectCount())); }
     void selectEffect(int index) override {
-        if (index < static_cast<int>(std::size(kEffectIds))) {
-            mRun->processor->setEffect(kEffectIds[index]);
-        } else if (index == static_cast<int>(std::size(kEffectIds))) {
-            mRun->processor->setEffect("negative");
-        } else {
-            mRun->processor->setEffect("endurance.package,item,sticker", nullptr, nullptr);
-        }
+        selectIdOrName(*mRun->processor, index, "negative", "endurance.package,item,sticker");
     }
     int loneResults() override {
         int count = 0;
