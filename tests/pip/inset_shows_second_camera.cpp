@@ -187,6 +187,20 @@ TEST_F(PipDraw, every_masked_layout_draws_its_inset) {
     }
 }
 
+TEST_F(PipDraw, an_inset_at_the_ends_of_the_int_range_is_drawn_without_overflow) {
+    // The aspect ratio of such a rectangle is taken in 64 bits (the sanitized run traps an overflow);
+    // the next sane rectangle shows its inset as before.
+    writeMasks(nullptr, nullptr);
+    VexFilter* filter = loadTwoCameras(kFilterNormalPip);
+    ASSERT_NE(nullptr, filter);
+    filter->setOption("coordinates", "x1=-2147483647,y1=-2147483648,x2=2147483647,y2=2147483647");
+    drawFrames(2);
+    filter->setOption("coordinates", kRectangle);
+    const Picture out = drawFrames(PipEffect::kFrameCountLimit);
+    expectNear(kGreen, atTop(out, 80, 60), 2, "inset");
+    expectNear(kBlue, atTop(out, 10, 10), 2, "outside");
+}
+
 TEST_F(PipDraw, release_leaves_no_program_or_mask_texture) {
     const Picture front = topBandOverlay();
     const Picture rear = halfShape();

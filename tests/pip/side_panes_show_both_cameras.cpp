@@ -233,6 +233,26 @@ TEST_F(SidePanes, hidden_inset_leaves_one_pane_over_the_whole_target) {
     }
 }
 
+// Coordinates at the ends of the int range: the pane edges are computed without overflow (the sanitized
+// run traps any), and a sane rectangle afterwards draws its panes as before.
+TEST_F(SidePanes, rectangles_at_the_ends_of_the_int_range_leave_the_next_one_drawn_right) {
+    const char* const extremes[] = {"x1=-2147483647,y1=-2147483648,x2=2147483647,y2=2147483647",
+                                    "x1=2147483647,y1=2147483647,x2=-2147483648,y2=-2147483648,"
+                                    "surfaceWidth=2147483647,surfaceHeight=1"};
+    for (int id : {kFilterMultiTrack, kFilterSplitView}) {
+        VexFilter* filter = loadTwoCameras(id);
+        ASSERT_NE(nullptr, filter) << id;
+        for (const char* extreme : extremes) {
+            filter->setOption("coordinates", extreme);
+            draw();
+        }
+        filter->setOption("coordinates", "x1=0,y1=20,x2=80,y2=60,surfaceWidth=160,surfaceHeight=120");
+        const Pane right =
+            id == kFilterSplitView ? Pane{0, 82, 160, 20, 60, 0, 1, 0, 1} : Pane{0, 0, 160, 20, 60, 0, 1, 0, 1};
+        EXPECT_TRUE(showsPanes(draw(), {{1, 0, 79, 20, 60, 0, 1, 0, 1}, right}, id == kFilterSplitView)) << id;
+    }
+}
+
 TEST_F(SidePanes, rectangle_from_another_thread_lands_whole_between_frames) {
     VexFilter* filter = loadTwoCameras(kFilterSplitView);
     ASSERT_NE(nullptr, filter);

@@ -2,6 +2,8 @@
 #include "filter/pip/PipEffect.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <GLES2/gl2.h>
@@ -208,7 +210,10 @@ int PipEffect::updateFrontCamCoords(int x1, int y1, int x2, int y2, int surfaceW
     mY2 = y2;
     if (surfaceWidth != 0) mSurfaceWidth = surfaceWidth;
     if (surfaceHeight != 0) mSurfaceHeight = surfaceHeight;
-    if (y1 != y2) setAspectRatio(static_cast<float>(x2 - x1) / static_cast<float>(std::abs(y2 - y1)));
+    // Caller values: the differences are taken in 64 bits, where they cannot overflow.
+    const int64_t width = static_cast<int64_t>(x2) - x1;
+    const int64_t height = static_cast<int64_t>(y2) - y1;
+    if (height != 0) setAspectRatio(static_cast<float>(width) / static_cast<float>(std::llabs(height)));
     if (mDrawing == nullptr) return 0;
     setFrontCameraTexVertices();
     int W = 0;

@@ -69,7 +69,7 @@ void defaultRectangle(int width, int height, int32_t* x1, int32_t* y1, int32_t* 
     *x1 = 0;
     *x2 = width / 2;
     *y1 = height / 4;
-    *y2 = 3 * height / 4;
+    *y2 = static_cast<int32_t>(3 * static_cast<int64_t>(height) / 4);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ int EffectMultiTrack::updateFrontCamCoords(int x1, int y1, int x2, int y2, int s
     float e = 1.0f;
     if (isVisibleForRecording()) {
         L = 2.0f * x1 / W - 1.0f;
-        R = 2.0f * (x2 - 1) / W - 1.0f;
+        R = static_cast<float>(2.0 * (static_cast<int64_t>(x2) - 1) / W - 1.0);
         t = static_cast<float>(y1) / H;
         b = static_cast<float>(y2) / H;
         e = x2 != W / 2 ? 1.0f : static_cast<float>(y2) / H;
@@ -268,15 +268,18 @@ int EffectSplitView::updateFrontCamCoords(int x1, int y1, int x2, int y2, int su
     float e = 1.0f;
     if (isVisibleForRecording()) {
         L = 2.0f * mX1 / W - 1.0f;
-        M = 2.0f * (mX2 - 1) / W - 1.0f;
-        N = 2.0f * (mX2 + 2) / W - 1.0f;
+        // Caller values: the pane edges are taken in 64 bits, where they cannot overflow.
+        const int64_t inner = static_cast<int64_t>(mX2) - 1;
+        const int64_t outer = static_cast<int64_t>(mX2) + 2;
+        M = static_cast<float>(2.0 * inner / W - 1.0);
+        N = static_cast<float>(2.0 * outer / W - 1.0);
         t = static_cast<float>(mY1) / H;
         b = static_cast<float>(mY2) / H;
         if (mX2 == W / 2) {
             e = static_cast<float>(mY2) / H;
         } else {
             // The right pane keeps the window's aspect ratio.
-            const double bottom = mY1 + static_cast<double>(H) / W * (W - (mX2 + 2));
+            const double bottom = mY1 + static_cast<double>(H) / W * static_cast<double>(W - outer);
             e = static_cast<float>(static_cast<int64_t>(bottom)) / H;
         }
     }
