@@ -1,13 +1,15 @@
 // adaptive_face packages: the opacity (1 shows the camera alone, 0 the sticker layer alone) follows the
 // roll fade, which runs its whole length once started, over the package's fade time in milliseconds;
 // a slot hidden by a package switch without faces shows the camera whatever the fade says (the larger
-// of the two values counts).
+// of the two values counts); the camera shows under the faded-in stickers and where no face is.
 #include <string>
 
 #include <gtest/gtest.h>
 #include <vexhost/TestHooks.h>
 
 #include "StickerFilterFixture.h"
+
+using stickerfilter::Picture;
 
 namespace {
 
@@ -77,6 +79,42 @@ TEST_F(AdaptiveFace, AHiddenSlotShowsTheCameraWhateverTheFade) {
     const float opacity = after(50);
     EXPECT_FALSE(opacity == 1.0f);  // the fade decides again
     EXPECT_TRUE(mFilter->getSequenceGroup(0).getComponentVisibility());
+}
+
+TEST_F(AdaptiveFace, TheCameraShowsUnderTheStickersAndWhenTheFaceGoes) {
+    // No face slot to draw gives no visibility value: the roll fade alone decides.
+    mPackage.writeDescription("nose", R"({ "name": "nose",
+      "camera": { "type": "adaptive_face", "face_num": 0, "face_roll": [30, 400] },
+      "componentList": [ {"category": "nose", "index": 0, "size": [80, 80]} ],
+      "sequenceList": [ {"order": 0, "scene": [ {"type": "default",
+        "component": [ {"category": "nose", "index": 0} ]} ]} ] })");
+    mPackage.writeFrame("nose/nose_0", 0, stickergl::solid(80, 80, gltest::kRed));
+    select(mPackage.spec("nose"));
+    face(0.0f);
+    settled();
+    const int pixels = kWidth * kHeight;
+    EXPECT_EQ(pixels, stickerfilter::countOf(frame(), stickerfilter::kGrey)) << "opacity 1: the camera alone";
+
+    EXPECT_NEAR(0.5f, after(200), 1e-3f);
+    const Picture half = frame();
+    EXPECT_EQ(stickerfilter::kGrey, half.at(0, 0));
+
+    EXPECT_FLOAT_EQ(0.0f, after(200));
+    const Picture shown = frame();
+    const stickerfilter::Box red = stickerfilter::boxOf(shown, gltest::kRed);
+    ASSERT_FALSE(red.empty()) << "opacity 0: the sticker itself";
+    EXPECT_EQ(stickerfilter::kGrey, shown.at(0, 0)) << "and the camera beside it, not black";
+    EXPECT_EQ(stickerfilter::kGrey, shown.at(kWidth - 1, kHeight - 1));
+    EXPECT_EQ(0, stickerfilter::countOf(shown, gltest::Rgba{0, 0, 0, 255}));
+    // Half way the sticker's middle was red and grey half and half: (255 + 128) / 2, 128 / 2.
+    const gltest::Rgba mixed = half.at((red.x0 + red.x1) / 2, (red.y0 + red.y1) / 2);
+    EXPECT_NEAR(191.5, mixed.r, 1.5);
+    EXPECT_NEAR(64, mixed.g, 1.5);
+    EXPECT_NEAR(64, mixed.b, 1.5);
+
+    noFace();
+    EXPECT_FLOAT_EQ(0.0f, after(100));
+    EXPECT_EQ(pixels, stickerfilter::countOf(frame(), stickerfilter::kGrey)) << "no face: the camera, not black";
 }
 
 }  // namespace

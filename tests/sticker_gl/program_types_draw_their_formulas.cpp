@@ -575,4 +575,35 @@ TEST_F(CameraPassDraw, StickerLayerMixesByOpacityAndIsSmoothedAloneAtZero) {
         3));
 }
 
+TEST_F(CameraPassDraw, TheCameraShowsWhereTheStickerLayerIsUncovered) {
+    // The layer holds alpha-weighted colours and their cover: covered on the left, half covered in the
+    // middle, uncovered on the right. It lies over the camera, which shows through what it leaves.
+    load(gradientCamera(48, 36));
+    Picture layer = solid(48, 36, kClear);
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            if (x < 16)
+                layer.pixels[y * 48 + x] = Rgba{200, 40, 40, 255};
+            else if (x < 32)
+                layer.pixels[y * 48 + x] = Rgba{100, 20, 20, 128};
+        }
+    }
+    CameraPass pass;
+    for (float opacity : {0.25f, 0.0f}) {
+        SCOPED_TRACE(opacity);
+        EXPECT_TRUE(matches(
+            drawLayered(pass, layer, opacity),
+            [&](int x, int y, bool* skip) {
+                // Smoothing moves the edges at opacity 0; the flat parts keep their values.
+                if (opacity == 0.0f && (std::abs(x - 16) < 3 || std::abs(x - 32) < 3)) *skip = true;
+                const vec4 l = vec4(layer.pixels[y * 48 + x].r, layer.pixels[y * 48 + x].g, layer.pixels[y * 48 + x].b,
+                                    layer.pixels[y * 48 + x].a) /
+                               255.0f;
+                const vec3 camera = expectedCamera(pass, x, y, skip);
+                return vec4(glm::mix(vec3(l) + camera * (1.0f - l.a), camera, opacity), 1.0f);
+            },
+            2));
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #extension GL_OES_EGL_image_external : require
 // The camera frame through the face warp and the package's colour table (program 101). Built with
-// STICKER_LAYER defined it is program 102: the same mixed with the sticker layer by u_opacity, or at
-// opacity 0 the sticker layer alone, smoothed by FXAA.
+// STICKER_LAYER defined it is program 102: the sticker layer laid over that camera frame and mixed with
+// the bare camera frame by u_opacity (1 the camera alone); at opacity 0 the layer is smoothed by FXAA.
 precision mediump float;
 
 // Layout of u_face_data: per face the roll's sine and cosine (and those of the negated roll, read only
@@ -90,39 +90,39 @@ uniform highp vec2 u_texelDelta;
 uniform float u_opacity;
 varying highp vec2 v_sticker_texcoord;
 
-lowp vec3 sticker(highp vec2 uv) {
-    return texture2D(stickerSampler, uv).rgb;
+// The sticker layer holds colours already weighted by their cover, and the cover in alpha.
+lowp vec4 sticker(highp vec2 uv) {
+    return texture2D(stickerSampler, uv);
 }
 
 // Fast approximate anti-aliasing of the sticker layer; u_texelDelta is one texel.
-lowp vec3 smoothedSticker() {
+lowp vec4 smoothedSticker() {
     const vec3 weights = vec3(0.299, 0.587, 0.114);
     highp vec2 u = v_sticker_texcoord;
     highp vec2 delta = u_texelDelta;
-    float lumaLT = dot(sticker(u + vec2(-1.0, -1.0) * delta), weights);
-    float lumaRT = dot(sticker(u + vec2(1.0, -1.0) * delta), weights);
-    float lumaLB = dot(sticker(u + vec2(-1.0, 1.0) * delta), weights);
-    float lumaRB = dot(sticker(u + vec2(1.0, 1.0) * delta), weights);
-    float lumaM = dot(sticker(u), weights);
+    float lumaLT = dot(sticker(u + vec2(-1.0, -1.0) * delta).rgb, weights);
+    float lumaRT = dot(sticker(u + vec2(1.0, -1.0) * delta).rgb, weights);
+    float lumaLB = dot(sticker(u + vec2(-1.0, 1.0) * delta).rgb, weights);
+    float lumaRB = dot(sticker(u + vec2(1.0, 1.0) * delta).rgb, weights);
+    float lumaM = dot(sticker(u).rgb, weights);
     float lumaMin = min(lumaM, min(min(lumaLT, lumaRT), min(lumaLB, lumaRB)));
     float lumaMax = max(lumaM, max(max(lumaLT, lumaRT), max(lumaLB, lumaRB)));
     highp vec2 dir = vec2(-((lumaLT + lumaRT) - (lumaLB + lumaRB)), (lumaLT + lumaLB) - (lumaRT + lumaRB));
     float reduce = max((lumaLT + lumaRT + lumaLB + lumaRB) * 0.25 * FXAA_REDUCE_MUL, FXAA_REDUCE_MIN);
     highp float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-FXAA_SPAN_MAX), vec2(FXAA_SPAN_MAX)) * delta;
-    lowp vec3 a = 0.5 * (sticker(u + dir * (1.0 / 3.0 - 0.5)) + sticker(u + dir * (2.0 / 3.0 - 0.5)));
-    lowp vec3 b = a * 0.5 + 0.25 * (sticker(u - 0.5 * dir) + sticker(u + 0.5 * dir));
-    float lumaB = dot(b, weights);
+    lowp vec4 a = 0.5 * (sticker(u + dir * (1.0 / 3.0 - 0.5)) + sticker(u + dir * (2.0 / 3.0 - 0.5)));
+    lowp vec4 b = a * 0.5 + 0.25 * (sticker(u - 0.5 * dir) + sticker(u + 0.5 * dir));
+    float lumaB = dot(b.rgb, weights);
     if (lumaB < lumaMin || lumaB > lumaMax) return a;
     return b;
 }
 
 void main() {
-    if (u_opacity != 0.0) {
-        gl_FragColor = vec4(mix(sticker(v_sticker_texcoord), gradedCamera(v_texcoord), u_opacity), 1.0);
-    } else {
-        gl_FragColor = vec4(smoothedSticker(), 1.0);
-    }
+    lowp vec3 camera = gradedCamera(v_texcoord);
+    lowp vec4 layer = u_opacity != 0.0 ? sticker(v_sticker_texcoord) : smoothedSticker();
+    lowp vec3 covered = layer.rgb + camera * (1.0 - layer.a);
+    gl_FragColor = vec4(mix(covered, camera, u_opacity), 1.0);
 }
 #else
 void main() {

@@ -292,12 +292,19 @@ void StickerEffects::adaptivePass(EglProgramManager& manager) {
     }
     mStickerImage->bindFrameBuffer();
     glViewport(0, 0, width, height);
+    // The layer starts uncovered, whatever colour the caller clears its own targets to.
+    GLfloat callerClear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, callerClear);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(callerClear[0], callerClear[1], callerClear[2], callerClear[3]);
     manager.resetAvailableTextures();
     mDrawInfo.mTextureUnit = manager.getNextAvailableTexture();
 
+    // Colours are weighted by their alpha as usual; the layer's alpha collects their cover, so that the
+    // layer can lie over the camera frame.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mBottomGroup->drawComponent(manager, mDrawInfo);
     drawSequenceGroups(manager, false);
     mTopGroup->drawComponent(manager, mDrawInfo);
