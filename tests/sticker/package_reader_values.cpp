@@ -373,6 +373,42 @@ TEST_F(PackageReader, SequencesOverlayFramesAndSceneComponents) {
     EXPECT_EQ(pkg->overlayFrames[1].layer, S::LAYER_TOP);
 }
 
+// What shows nothing says so at warning priority: a description that is missing or does not parse, and
+// a name that is not the description's folder (the package loads, but its pictures are looked for
+// elsewhere).
+TEST_F(PackageReader, APackageThatShowsNothingWarns) {
+    const auto warnings = [](const vexhost::LogCapture& log, const std::string& piece) {
+        int n = 0;
+        for (const vexhost::LogEntry& e : log.entries())
+            n += e.priority == 5 && e.text.find(piece) != std::string::npos;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        const char* file;  // written as pack/sticker.json, or nothing
+        int result;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"missing folder", nullptr, -8, "StickerInfo Failed : loadJSONFile"},
+        {"syntax error", "{\"name\": \"pack\",", -8, "StickerInfo Failed : loadJSONFile"},
+        {"name of another folder", "{\"name\": \"other\"}", 0, "the package name \"other\" is not the folder \"pack\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vexhost::LogCapture log;
+        sp<StickerInfo> info = new StickerInfo(5014);
+        const std::string path = c.file != nullptr ? "pack/sticker.json" : "gone/sticker.json";
+        if (c.file != nullptr) folder.write(path, c.file);
+        EXPECT_EQ(info->initialize(folder.package(), path.c_str()), c.result);
+        EXPECT_EQ(warnings(log, c.warning), 1);
+    }
+    vexhost::LogCapture log;
+    load("{\"name\": \"pack\"}");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(warnings(log, ""), 0) << "a name that is its folder loads quietly";
+}
+
 TEST_F(PackageReader, TypeErrorLeavesThePartialPackage) {
     sp<StickerInfo> info = load("{\"name\": \"first\", \"sequenceList\": [{\"scene\": []}]}");
     ASSERT_EQ(result, 0);

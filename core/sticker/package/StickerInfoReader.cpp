@@ -127,12 +127,30 @@ void StickerInfo::parseFloatArrayProperty(const picojson::object& obj, std::vect
     }
 }
 
+namespace {
+
+// Every picture of a package lies below its "name"; a name that is not the folder of its description
+// loads but shows nothing of the folder's pictures.
+void warnOfAnotherFolder(const char* name, const char* jsonPath) {
+    const char* slash = std::strrchr(jsonPath, '/');
+    if (slash == nullptr) return;
+    const std::string folder(jsonPath, static_cast<size_t>(slash - jsonPath));
+    if (folder == name) return;
+    ALOGW(
+        "StickerInfo: the package name \"%s\" is not the folder \"%s\" of its description; its pictures are "
+        "read below \"%s\"",
+        name, folder.c_str(), name);
+}
+
+}  // namespace
+
 int StickerInfo::initialize(const char* packageName, const char* jsonPath) {
     ALOGD("stickerInfo initialize packageName : %s, jsonFileName : %s", packageName ? packageName : "(null)",
           jsonPath ? jsonPath : "(null)");
     value document;
     if (!packageName || !jsonPath || !AssetHelper::getInstance()->loadJSONFile(packageName, jsonPath, document)) {
-        ALOGD("StickerInfo Failed : loadJSONFile");
+        // A package that does not load shows nothing: worth a warning, not only a debug line.
+        ALOGW("StickerInfo Failed : loadJSONFile");
         return kErrorFileLoad;
     }
 
@@ -153,6 +171,7 @@ int StickerInfo::initialize(const char* packageName, const char* jsonPath) {
         error = e.what();
         result = kTypeError;
     }
+    warnOfAnotherFolder(next->name.c_str(), jsonPath);
     // A partial package is published too: the filters go on with what was read.
     publish(std::move(next));
     if (result != kOk) ALOGE("%s: %s", "initialize", error.c_str());
