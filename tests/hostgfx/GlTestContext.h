@@ -79,15 +79,20 @@ class GlTestContext {
     EGLSurface surface() const { return mSurface; }
 
     // Draws the bound external texture of unit 0 over the whole viewport: the bottom edge of the viewport
-    // samples t = 0, the left edge s = 0.
-    void drawExternal() {
+    // samples t = 0, the left edge s = 0; or, given uv, the corners (-1,-1), (1,-1), (-1,1), (1,1) sample
+    // its four (s, t) pairs.
+    void drawExternal(const float* uv = nullptr) {
         if (!mProgram) mProgram = build();
-        static const float kQuad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+        float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+        for (int i = 0; uv != nullptr && i < 4; ++i) {
+            quad[4 * i + 2] = uv[2 * i];
+            quad[4 * i + 3] = uv[2 * i + 1];
+        }
         glUseProgram(mProgram);
         glUniform1i(glGetUniformLocation(mProgram, "tex"), 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, kQuad);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, kQuad + 2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -35,7 +35,11 @@ class GLConsumer : public ConsumerBase {
     // attached, or when the context used so far is not the current one.
     status_t detachFromContext();
 
-    // Column-major 4x4 matrix for texture coordinates: (s, t) -> (s, 1 - t), since row 0 is t = 0.
+    // Column-major 4x4 matrix from the picture's texture coordinates (t = 0 at its bottom row) to the
+    // texture's (row 0 of the buffer at t = 0): (s, t) -> (s, 1 - t) for a frame without a crop. The
+    // current frame's crop, where it is narrower or lower than the buffer, is folded in: the crop fills
+    // 0..1, less a margin where linear filtering would reach past its edge (half a texel of an RGBA
+    // buffer, a whole texel of a YUV one, whose chroma spans two).
     void getTransformMatrix(float mtx[16]);
     int64_t getTimestamp();     // nanoseconds of the current frame
     uint64_t getFrameNumber();  // of the current frame, 0 before the first
@@ -76,6 +80,7 @@ class GLConsumer : public ConsumerBase {
     uint64_t mCurrentFrameNumber = 0;
     int64_t mCurrentTimestamp = 0;
     uint32_t mCurrentTransform = 0;
+    android_native_rect_t mCurrentCrop = {0, 0, 0, 0};
 };
 
 }  // namespace android

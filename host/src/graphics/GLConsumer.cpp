@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <hardware/gralloc.h>
 #include <log/log.h>
 
@@ -11,8 +13,6 @@
 namespace android {
 
 namespace {
-// (s, t) -> (s, 1 - t), column-major.
-constexpr float kFlipV[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1};
 constexpr EGLint kLatchImageAttribs[] = {EGL_GL_TEXTURE_LEVEL_KHR, 0, EGL_IMAGE_PRESERVED_KHR, EGL_TRUE, EGL_NONE};
 }  // namespace
 
@@ -127,6 +127,7 @@ status_t GLConsumer::updateTexImage() {
     mCurrentFrameNumber = item.mFrameNumber;
     mCurrentTimestamp = item.mTimestamp;
     mCurrentTransform = item.mTransform;
+    mCurrentCrop = item.mCrop;
     return showCurrentLocked();
 }
 
@@ -163,7 +164,32 @@ status_t GLConsumer::detachFromContext() {
 }
 
 void GLConsumer::getTransformMatrix(float mtx[16]) {
-    memcpy(mtx, kFlipV, sizeof(kFlipV));
+    AutoMutex l(mMutex);
+    float sx = 1.0f, sy = 1.0f, tx = 0.0f, ty = 0.0f;
+    const android_native_rect_t& crop = mCurrentCrop;
+    if (mCurrentBuffer && crop.right > crop.left && crop.bottom > crop.top) {
+        const float width = static_cast<float>(mCurrentBuffer->getWidth());
+        const float height = static_cast<float>(mCurrentBuffer->getHeight());
+        const float left = std::max(0.0f, static_cast<float>(crop.left));
+        const float right = std::min(width, static_cast<float>(crop.right));
+        const float top = std::max(0.0f, static_cast<float>(crop.top));
+        const float bottom = std::min(height, static_cast<float>(crop.bottom));
+        const float margin = vexgfx::layoutOf(*mCurrentBuffer).kind == vexgfx::PixelLayout::kRgba ? 0.5f : 1.0f;
+        // A crop too small for the margin is sampled at its centre.
+        if (right > left && right - left < width) {
+            const float m = std::min(margin, (right - left) / 2);
+            tx = (left + m) / width;
+            sx = (right - left - 2 * m) / width;
+        }
+        if (bottom > top && bottom - top < height) {
+            const float m = std::min(margin, (bottom - top) / 2);
+            ty = (height - bottom + m) / height;
+            sy = (bottom - top - 2 * m) / height;
+        }
+    }
+    // The crop in the picture's coordinates, then (s, t) -> (s, 1 - t).
+    const float m[16] = {sx, 0, 0, 0, 0, -sy, 0, 0, 0, 0, 1, 0, tx, 1 - ty, 0, 1};
+    memcpy(mtx, m, sizeof(m));
 }
 
 int64_t GLConsumer::getTimestamp() {
