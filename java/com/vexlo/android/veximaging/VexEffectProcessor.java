@@ -145,7 +145,13 @@ public class VexEffectProcessor {
         native_takepicture_array(jpeg);
     }
 
-    /** 1: pictures are saved mirrored (front camera); anything else: not. */
+    /**
+     * 1 sets save-as-flipped, any other value clears it. It counts only in camera mode 11 (one front
+     * camera), and it does not mirror pictures, snapshots or snap captures as a whole: it turns the
+     * recording's mirroring round (a recording from the front camera is mirrored without it and upright
+     * with it, the other way round on a preview surface that mirrors), and the stamp, watermark and
+     * plug-in overlays of captures are placed to match.
+     */
     public void setSaveAsFlipped(int value) {
         native_setSaveAsFlipped(value);
     }
