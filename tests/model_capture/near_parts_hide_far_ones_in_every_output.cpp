@@ -1,15 +1,19 @@
-// An OBJ model of two overlapping squares on the canonical face, drawn by the live processor: the near
-// square (written first) stays on top of the larger far one (written after it) only through the depth
-// test, in the preview, in a snap capture and in a recording of another size, each upright and with
-// the squares where the face matrix, the record's projection and the fixed view put them.
+// An OBJ model of two overlapping squares on the canonical face, drawn by each streaming processor: the
+// near square (written first) stays on top of the larger far one (written after it) only through the
+// depth test, in the preview, in every kind of capture and in a recording of another size, each upright
+// and with the squares where the face matrix, the record's projection and the fixed view put them.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "ModelCaptureRig.h"
+#include "ProcessorOutputs.h"
+#include "processor/loop/EffectSelector.h"
+#include "sticker/filter/StickerEffects.h"
 
 namespace {
 
@@ -68,7 +72,8 @@ void writePixel(const std::filesystem::path& path, const rig::Rgb& c) {
     ASSERT_NE(0, png_image_write_to_file(&image, path.c_str(), 0, pixel, 0, nullptr));
 }
 
-// The package on disk: "<root>/assets/depth/sticker.json" and the model folder beside it.
+// The package on disk: "<root>/assets/depth/sticker.json" and the model folder beside it; the same
+// description as "arbeauty.json", the file the makeup kind's package names.
 class DepthPackage {
   public:
     DepthPackage() {
@@ -79,6 +84,7 @@ class DepthPackage {
         const std::filesystem::path model = sticker / "3D_model_0";
         std::filesystem::create_directories(model);
         std::ofstream(sticker / "sticker.json") << kDescription;
+        std::ofstream(sticker / "arbeauty.json") << kDescription;
         // The near square first: drawing order alone would let the far one cover it.
         std::ofstream(model / "model.obj")
             << "mtllib model.mtl\n"
@@ -91,7 +97,7 @@ class DepthPackage {
         std::error_code ec;
         if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ec);
     }
-    std::string specification() const { return mRoot + ",depth,sticker"; }
+    std::string specification(const char* kind = "sticker") const { return mRoot + ",depth," + kind; }
 
   private:
     std::string mRoot;
@@ -137,32 +143,79 @@ bool nearSquareShows(const Frame& f) {
 constexpr int kScreenTolerance = 3;  // the flat colours pass through 8-bit targets unchanged but for rounding
 constexpr int kJpegTolerance = 14;   // far from any edge, the JPEG's chroma stays within this
 
-TEST(NearPartsHideFarOnesInEveryOutput, PreviewAndSnapCapture) {
-    DepthPackage package;
-    modelcapture::StickerRig r(package.specification(), devicefiles::makeExampleFace3DRecord(0.0f));
-    const Frame preview = r.settle(nearSquareShows);
-    ASSERT_FALSE(preview.rgba.empty()) << "the near square never showed in the preview";
-    modelcapture::saveForViewing(preview, "model_capture_depth_preview.png");
-    expectSquares(preview, modelcapture::kWidth, modelcapture::kHeight, kScreenTolerance);
+// The preview processor selects only the makeup kind, whose filter draws flat layers; its captures and
+// recordings are checked with the sticker filter made in place of the makeup filter, taking the
+// package the makeup kind names.
+class StickerForMakeup : public StickerEffects {
+  public:
+    StickerForMakeup() : StickerEffects(EffectSelector::kFilterSticker) {}
+    int setOption(const char* key, const char* value) override {
+        return StickerEffects::setOption(key != nullptr && strcmp(key, "arbeauty") == 0 ? "sticker" : key, value);
+    }
+    using StickerEffects::setOption;
+    static VexFilter* make(int id, void* arg) {
+        if (id == EffectSelector::kFilterMakeup) return new StickerForMakeup();
+        return VexFilter::create(id, arg);
+    }
+};
 
-    const Frame capture = r.snapCapture();
-    ASSERT_FALSE(capture.rgba.empty()) << "no snap capture arrived";
-    modelcapture::saveForViewing(capture, "model_capture_depth_snap.png");
-    expectSquares(capture, modelcapture::kWidth, modelcapture::kHeight, kJpegTolerance);
+// Each processor with the package of the kind it selects.
+struct ProcessorCase {
+    outputs::Processor processor;
+    const char* kind;
+    const char* file;  // a name for the pictures written for viewing
+};
+const ProcessorCase kProcessors[] = {
+    {outputs::Processor::kEffect, "sticker", "effect"},
+    {outputs::Processor::kStream, "sticker", "stream"},
+    {outputs::Processor::kPreview, "arbeauty", "preview"},
+    {outputs::Processor::kManager, "sticker", "manager"},
+};
+
+std::unique_ptr<outputs::Outputs> started(const ProcessorCase& c, const DepthPackage& package) {
+    std::unique_ptr<outputs::Outputs> o =
+        outputs::make(c.processor, modelcapture::kWidth, modelcapture::kHeight, StickerForMakeup::make);
+    o->selectPackage(package.specification(c.kind));
+    const std::vector<uint8_t> record = devicefiles::makeExampleFace3DRecord(0.0f);
+    o->everyFrame = [record](outputs::Outputs& out) { out.sendBytes(modelcapture::kFaceRecordType, record); };
+    return o;
 }
 
-TEST(NearPartsHideFarOnesInEveryOutput, RecordingOfAnotherSize) {
+TEST(NearPartsHideFarOnesInEveryOutput, PreviewAndEveryCaptureOfEveryProcessor) {
+    DepthPackage package;
+    for (const ProcessorCase& c : kProcessors) {
+        std::unique_ptr<outputs::Outputs> o = started(c, package);
+        SCOPED_TRACE(o->name());
+        const Frame preview = o->settle(nearSquareShows);
+        ASSERT_FALSE(preview.rgba.empty()) << "the near square never showed in the preview";
+        modelcapture::saveForViewing(preview, std::string("model_capture_depth_") + c.file + "_preview.png");
+        expectSquares(preview, modelcapture::kWidth, modelcapture::kHeight, kScreenTolerance);
+        for (int kind : {outputs::kSnapshot, outputs::kSnapCapture, outputs::kPicture}) {
+            SCOPED_TRACE(outputs::captureName(kind));
+            const Frame capture = o->capture(kind);
+            ASSERT_FALSE(capture.rgba.empty()) << "no capture arrived";
+            modelcapture::saveForViewing(
+                capture, std::string("model_capture_depth_") + c.file + "_capture" + std::to_string(kind) + ".png");
+            expectSquares(capture, modelcapture::kWidth, modelcapture::kHeight, kJpegTolerance);
+        }
+    }
+}
+
+TEST(NearPartsHideFarOnesInEveryOutput, RecordingOfAnotherSizeOfEveryProcessor) {
     constexpr int kRecordW = 480, kRecordH = 240;  // another size and another aspect than the preview
     DepthPackage package;
-    modelcapture::StickerRig r(package.specification(), devicefiles::makeExampleFace3DRecord(0.0f));
-    ASSERT_FALSE(r.settle(nearSquareShows).rgba.empty()) << "the near square never showed in the preview";
-    vexhost::Screen recording(kRecordW, kRecordH);
-    ASSERT_EQ(0, r.processor().setRecordingSurface(rig::producerOf(recording)));
-    const Frame recorded = r.recordingFrame(recording);
-    ASSERT_FALSE(recorded.rgba.empty()) << "no recording frame arrived";
-    modelcapture::saveForViewing(recorded, "model_capture_depth_recording.png");
-    expectSquares(recorded, kRecordW, kRecordH, kScreenTolerance);
-    EXPECT_EQ(0, r.processor().setRecordingSurface(android::sp<android::IGraphicBufferProducer>()));
+    for (const ProcessorCase& c : kProcessors) {
+        std::unique_ptr<outputs::Outputs> o = started(c, package);
+        SCOPED_TRACE(o->name());
+        ASSERT_FALSE(o->settle(nearSquareShows).rgba.empty()) << "the near square never showed in the preview";
+        vexhost::Screen recording(kRecordW, kRecordH);
+        o->setRecording(rig::producerOf(recording));
+        const Frame recorded = o->recordingFrame(recording);
+        ASSERT_FALSE(recorded.rgba.empty()) << "no recording frame arrived";
+        modelcapture::saveForViewing(recorded, std::string("model_capture_depth_") + c.file + "_recording.png");
+        expectSquares(recorded, kRecordW, kRecordH, kScreenTolerance);
+        o->setRecording(android::sp<android::IGraphicBufferProducer>());
+    }
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ Recorder::Policy recordingPolicy() {
 // drawn into a graphic-buffer target. The preview captures come out upright in every camera mode: the first
 // camera is drawn with the normal table, and the draw is marked as a capture (the two-camera draw and the
 // picture-in-picture layouts flip by that); save-as-flipped rules only the recording. A picture draws
-// camera 0 with the normal table and camera 1 mirrored.
-constexpr EglImage::IMAGE_TYPE kCaptureTarget = EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT;
+// camera 0 with the normal table and camera 1 mirrored. The target has depth, so that 3D effects draw
+// their back parts behind their front parts.
+constexpr EglImage::IMAGE_TYPE kCaptureTarget = EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH;
 struct PreviewCapture {
     int mode;
     const char* log;

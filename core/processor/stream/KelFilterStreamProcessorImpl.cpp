@@ -65,7 +65,9 @@ const EffectSelector::Policy kSelectionPolicy = {
 const CapturePath::Policy kCapturePolicy = {
     kName,
     nullptr,  // keptSegments: results carry only the EXIF block made for them
-    0,       EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT,
+    0,
+    // With depth: 3D effects draw their back parts behind their front parts.
+    EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH,
     false,  // logWithoutListener
     false,  // readSuppliedExif
 };
