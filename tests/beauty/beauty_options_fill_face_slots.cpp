@@ -44,15 +44,21 @@ TEST(BeautyOptions, BadFacesStoreNoFiniteBreakingValues) {
     for (const auto& slot : f.coord) {
         for (float v : slot) EXPECT_TRUE(std::isfinite(v));
     }
-    // An empty rectangle or a zero frame: nothing smoothed, nothing non-finite.
-    const char* bad[] = {"face=1,width=100,height=100,left=50,top=10,right=50,bottom=50",
-                         "face=1,width=0,height=100,left=10,top=10,right=50,bottom=50",
-                         "face=1,width=100,height=100,left=10,top=60,right=50,bottom=50"};
+    // An empty rectangle or a frame size below 1 sets the count but writes no slot: the face sent before
+    // keeps its ellipse (and is still smoothed), and nothing is non-finite.
+    const std::string good = std::string("face=1,") + rect;
+    const Beauty::Face before = faceAfter({good.c_str()});
+    const char* bad[] = {"face=2,width=100,height=100,left=50,top=10,right=50,bottom=50",
+                         "face=2,width=0,height=100,left=10,top=10,right=50,bottom=50",
+                         "face=2,width=100,height=-4,left=10,top=10,right=50,bottom=50",
+                         "face=2,width=100,height=100,left=10,top=60,right=50,bottom=50",
+                         "face=1,width=100,height=100,left=50,top=10,right=50,bottom=50"};
     for (const char* o : bad) {
-        f = faceAfter({o});
-        EXPECT_EQ(0, f.count) << o;
-        for (const auto& slot : f.coord) {
-            for (float v : slot) EXPECT_TRUE(std::isfinite(v)) << o;
+        f = faceAfter({good.c_str(), o});
+        EXPECT_EQ(o[5] - '0', f.count) << o;
+        EXPECT_EQ(before.coord[0], f.coord[0]) << o;
+        for (size_t slot = 1; slot < f.coord.size(); ++slot) {
+            for (float v : f.coord[slot]) EXPECT_EQ(0.0f, v) << o;
         }
     }
 }

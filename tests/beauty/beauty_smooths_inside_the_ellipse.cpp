@@ -99,8 +99,8 @@ constexpr EglProgramManager::GeometryType kTypes[] = {
     EglProgramManager::GEOMETRY_TYPE_FLIP, EglProgramManager::GEOMETRY_TYPE_NORMAL,
     EglProgramManager::GEOMETRY_TYPE_ROTATE_180, EglProgramManager::GEOMETRY_TYPE_MIRROR};
 
-// The ellipse centre in p: 0.05 right and 0.07 up of the rectangle's centre.
-const glm::vec2 kCentre(0.5f, 0.57f);
+// The ellipse centre in p: 0.05 and 0.07 beyond the rectangle's centre (0.45, 0.45).
+const glm::vec2 kCentre(0.5f, 0.52f);
 
 TEST_F(BeautyDraw, SmoothInsideUntouchedOutsideUnderEveryGeometry) {
     for (EglProgramManager::GeometryType type : kTypes) {
@@ -133,6 +133,68 @@ TEST_F(BeautyDraw, BlurLinesUpWithThePictureUnderEveryGeometry) {
         const glm::ivec2 light = screenOf(type, kCentre + glm::vec2(0.16f, 0.0f));
         EXPECT_NEAR(60, out.at(dark.x, dark.y).r, 8) << "type " << type;
         EXPECT_NEAR(200, out.at(light.x, light.y).r, 8) << "type " << type;
+    }
+}
+
+// The composite at one pixel with the blur taken as flat: the mean of the two greys of the checks. p is
+// the picture coordinate (t up), as upright on the screen.
+glm::vec3 smoothedWithFlatBlur(glm::vec3 colour, glm::vec2 p, float* dist) {
+    const glm::vec3 blur = (glm::vec3(200, 150, 120) + glm::vec3(120, 80, 60)) * (0.5f / 255.0f);
+    // The ellipse of kFace: centre kCentre, scales 1.5 / 0.3 across and down.
+    *dist = glm::length((p - kCentre) * glm::vec2(5.0f, 5.0f));
+    const bool skin =
+        glm::all(glm::greaterThan(colour, glm::vec3(0.0f))) && glm::all(glm::lessThan(colour, glm::vec3(1.0f)));
+    const float outer = *dist < 1.0f && skin ? 1.0f : 0.0f;
+    const float inner = *dist < 0.7f && skin ? 1.0f : 0.0f;
+    glm::vec3 mid = glm::mix(0.5f * (colour + blur), blur, 0.9f * inner);
+    mid = glm::mix(colour, 0.5f * blur + 0.5f * mid, 0.3f * outer);
+    mid = 0.7f * blur + 0.3f * mid;
+    const glm::vec3 smooth = glm::mix(colour, mid, 0.6f * outer);
+    if (*dist < 0.7f) return smooth;
+    if (*dist > 1.0f) return colour;
+    return (colour * glm::clamp(*dist - 0.7f, 0.0f, 1.0f) + smooth * glm::clamp(1.0f - *dist, 0.0f, 1.0f)) / 0.3f;
+}
+
+TEST_F(BeautyDraw, CapturesIntoTheCallersFrameBufferAreSmoothedAndUpright) {
+    // The checks with a red band over the top four rows: red is no skin and lies outside the ellipse,
+    // so it is copied where it is, and shows a flipped frame.
+    Picture camera = checks();
+    for (int y = kSize - 4; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) camera.pixels[static_cast<size_t>(y) * kSize + x] = Rgba{255, 0, 0, 255};
+    }
+    VexFilter* beauty = load(Beauty::kFilterBeauty, camera);
+    ASSERT_NE(nullptr, beauty);
+    beauty->setOption("parameter", kFace);
+    draw();  // a preview first: a capture then remakes the blur images it made
+    const EglProgramManager::DrawType types[] = {
+        EglProgramManager::DRAW_TYPE_SNAPSHOT, EglProgramManager::DRAW_TYPE_SNAP_CAPTURE,
+        EglProgramManager::DRAW_TYPE_PICTURE, EglProgramManager::DRAW_TYPE_PREVIEW};
+    for (EglProgramManager::DrawType type : types) {
+        ASSERT_EQ(0, mManager->setPreviewGeometry(kSize, kSize, type));
+        const Picture out = draw();
+        effecttest::saveForViewing(out, "beauty_capture_" + std::to_string(type) + ".png");
+        int compared = 0;
+        int worst = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const glm::vec2 p((x + 0.5f) / kSize, (y + 0.5f) / kSize);
+                float dist = 0.0f;
+                const glm::vec3 expected =
+                    smoothedWithFlatBlur(glm::vec3(effecttest::colourOf(camera.at(x, y))), p, &dist);
+                // On the ellipse's two rims the pixel may fall on either side.
+                if (std::fabs(dist - 0.7f) < 0.03f || std::fabs(dist - 1.0f) < 0.03f) continue;
+                const Rgba got = out.at(x, y);
+                const glm::vec3 e = expected * 255.0f;
+                const int d = static_cast<int>(
+                    std::max({std::fabs(got.r - e.r), std::fabs(got.g - e.g), std::fabs(got.b - e.b)}));
+                // Outside the ellipse the camera is copied exactly; inside the blur is only nearly flat.
+                ASSERT_LE(d, dist > 1.0f ? 1 : 10) << "type " << type << " at " << x << "," << y << " got " << got;
+                worst = std::max(worst, d);
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, kSize * kSize * 9 / 10) << "type " << type;
+        EXPECT_LT(spreadAround(out, kSize / 2, 73), kSmoothedSpread) << "type " << type;
     }
 }
 

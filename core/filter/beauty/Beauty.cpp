@@ -16,6 +16,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/beauty/beauty_blur.frag.h"
 #include "filter/beauty/beauty_composite.frag.h"
 #include "filter/beauty/beauty_copy.frag.h"
@@ -173,11 +174,8 @@ int Beauty::setOption(const char* key, const char* value) {
     const float fh = static_cast<float>(height);
     const float spanX = static_cast<float>(right) / fw - static_cast<float>(left) / fw;
     const float spanY = static_cast<float>(bottom) / fh - static_cast<float>(top) / fh;
-    if (width < 1 || height < 1 || !(spanX > 0.0f) || !(spanY > 0.0f)) {
-        // No frame or no rectangle: no finite ellipse, so nothing is smoothed.
-        mFace.count = 0;
-        return 1;
-    }
+    // No frame or no rectangle gives no finite ellipse: the slot keeps what it had, and so do the others.
+    if (width < 1 || height < 1 || !(spanX > 0.0f) || !(spanY > 0.0f)) return 1;
     std::array<float, 4>& coord = mFace.coord[static_cast<size_t>(count - 1)];
     coord[0] = 0.05f + (static_cast<float>(left) / fw + static_cast<float>(right) / fw) * 0.5f;
     coord[1] = 0.07f + (static_cast<float>(top) / fh + static_cast<float>(bottom) / fh) * 0.5f;
@@ -272,14 +270,16 @@ int Beauty::onDrawFrame(EglProgramManager& manager) {
     const int blurWidth = previewWidth / kBlurDivisor;
     const int blurHeight = previewHeight / kBlurDivisor;
     const EglProgramManager::GeometryType geometry = manager.getCameraGeometryType(0);
+    // Taken before the blur images are remade: making and freeing them binds frame buffers.
+    const CallerGlState caller;
     if (f.count < 1 || f.level < 1 || blurWidth < 1 || blurHeight < 1 ||
         !prepareImages(manager, blurWidth, blurHeight)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, caller.frameBuffer());
+        glViewport(0, 0, previewWidth, previewHeight);
         EglProgramManager::beginDraw(mCopyProgram);
         EglProgramManager::endDraw(mCopyProgram, manager);
         return kOk;
     }
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
 
     const float* row = blurRow(f.level);
     float horizontal[2 * kTaps] = {};
@@ -315,7 +315,7 @@ int Beauty::onDrawFrame(EglProgramManager& manager) {
     drawQuad(*mBlurProgram, EglProgramManager::GEOMETRY_TYPE_FLIP);
 
     // Composite into the caller's target.
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBindFramebuffer(GL_FRAMEBUFFER, caller.frameBuffer());
     glViewport(0, 0, previewWidth, previewHeight);
     glClear(GL_COLOR_BUFFER_BIT);
     EglProgramManager::beginDraw(mCompositeProgram);

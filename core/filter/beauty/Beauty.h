@@ -49,7 +49,8 @@ class Beauty : public VexFilter {
     /// 0; -5 a program cannot be made; -1 a shader does not compile; otherwise the link result.
     int loadPartialShader(EglProgramManager& manager) override;
     /// Copies the camera picture while there is no face, the level is 0 or the preview is smaller than
-    /// 4 x 4; otherwise blurs and composites. Always 0 (nothing drawn while a program is missing).
+    /// 4 x 4; otherwise blurs and composites into the frame buffer bound when the draw began. Leaves the
+    /// caller's GL state as it found it. Always 0 (nothing drawn while a program is missing).
     int onDrawFrame(EglProgramManager& manager) override;
     /// Hands programs and images to the manager. 0.
     int releaseGL(EglProgramManager& manager) override;
@@ -60,7 +61,8 @@ class Beauty : public VexFilter {
     /// the frame of the rectangle "left", "top", "right", "bottom" (pixels); "tonemin", "tonemax" the
     /// skin-tone range as 0xRRGGBB, taken only when it spans less than 181 in some channel, and per bound
     /// only when every channel moves by more than 0.1. Returns 1 for every key. A "face" above 3 changes
-    /// no face data; a frame size below 1 or an empty rectangle sets the face count to 0 (copied frames).
+    /// no face data; a frame size below 1 or an empty rectangle sets the face count but leaves every
+    /// slot as it was.
     int setOption(const char* key, const char* value) override;
 
     /// Clears out and writes the shader text of type; empty for an unknown type.

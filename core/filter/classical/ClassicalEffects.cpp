@@ -4,6 +4,7 @@
 #include <log/log.h>
 
 #include "egl/EglProgramManager.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 
 int ClassicalEffects::loadPartialShader(EglProgramManager& manager) {
@@ -20,6 +21,7 @@ int ClassicalEffects::loadPartialShader(EglProgramManager& manager) {
 }
 
 int ClassicalEffects::onDrawFrame(EglProgramManager&) {
+    const CallerGlState caller;
     return kOk;
 }
 

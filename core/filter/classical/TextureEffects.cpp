@@ -12,6 +12,7 @@
 #include "filter/classical/pastel_sketch.glsl.h"
 #include "filter/classical/sand_stone.glsl.h"
 #include "filter/classical/vintage.glsl.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 #include "platform/device/DevicePath.h"
 
@@ -117,6 +118,7 @@ TextureEffect::~TextureEffect() {
 }
 
 int TextureEffect::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     android::sp<EglProgram> program = manager.getPrimaryProgram();
     if (program == nullptr) return kOk;
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);

@@ -5,6 +5,7 @@
 #include "filter/classical/fisheye_single.glsl.h"
 #include "filter/classical/mosaic.glsl.h"
 #include "filter/classical/ripple.glsl.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 
 using classical::UniformSpec;
@@ -22,6 +23,7 @@ int UniformEffect::initResource(EglProgramManager& manager) {
 }
 
 int UniformEffect::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     android::sp<EglProgram> program = manager.getPrimaryProgram();
     if (program == nullptr) return kOk;
     setUniforms(*program, manager);
@@ -50,6 +52,7 @@ void Mosaic::setUniforms(EglProgram& program, const EglProgramManager& manager) 
 Ripple::Ripple() : UniformEffect(kRippleGlsl, kRippleUniforms) {}
 
 int Ripple::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     mCounter = (mCounter + 1) % kFramesPerTurn;
     return UniformEffect::onDrawFrame(manager);
 }

@@ -13,6 +13,7 @@
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
 #include "filter/colour/colour_adjust.frag.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 
 namespace {
@@ -183,6 +184,7 @@ int ColourAdjustment::loadPartialShader(EglProgramManager& manager) {
 }
 
 int ColourAdjustment::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mProgram == nullptr) return kOk;
     const ColourParameters p = parameters();
     EglProgramManager::beginDraw(mProgram);

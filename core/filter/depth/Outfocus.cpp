@@ -13,6 +13,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/depth/outfocus.frag.h"
 #include "platform/Status.h"
 #include "platform/text/StringHelper.h"
@@ -139,6 +140,7 @@ int Outfocus::loadPartialShader(EglProgramManager& manager) {
 }
 
 int Outfocus::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mProgram == nullptr) return kOk;
     const float intensity = mIntensity.load(std::memory_order_relaxed);
     mBlur->updateBlurTexture(manager, intensity * kBlurPerIntensity, nullptr, 1.0f, 1);

@@ -15,6 +15,7 @@
 #include "egl/ProgramBuilder.h"
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/distortion/HalocastCorrection.h"
 #include "filter/distortion/VexFilterInterfaceImpl.h"
 #include "filter/distortion/distortion_correction.frag.h"
@@ -243,6 +244,7 @@ void DistortionCorrection::calcPerspectiveDistortion(float rotationX, float rota
 }
 
 int DistortionCorrection::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     float target = 0.0f, tiltX = 0.0f, tiltY = 0.0f;
     int type = 0, immediate = 0;
     {

@@ -8,6 +8,7 @@
 
 #include "egl/EglProgramManager.h"
 #include "filter/FilterIds.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 #include "platform/text/StringTokenizer.h"
 
@@ -152,6 +153,7 @@ int VexFilterExternal::loadPartialShader(EglProgramManager& manager) {
 }
 
 int VexFilterExternal::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mLibrary.wrapper() == nullptr) {
         ALOGE("VexFilterExternal: mThirdPartyWrapper is null");
         return kErrorGL;

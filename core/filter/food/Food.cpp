@@ -14,6 +14,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/food/food_copy.frag.h"
 #include "filter/food/food_focus.frag.h"
 #include "platform/Status.h"
@@ -208,6 +209,7 @@ int Food::loadPartialShader(EglProgramManager& manager) {
 }
 
 int Food::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mFoodProgram == nullptr || mCopyProgram == nullptr) return kOk;
     State s = state();
     if (s.mode == kModeCamera) {

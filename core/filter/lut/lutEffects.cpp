@@ -6,6 +6,7 @@
 #include "PxImage.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/external/ExternalFilterLibrary.h"
 #include "filter/lut/lookup_table.frag.h"
 #include "platform/Status.h"
@@ -100,6 +101,7 @@ bool lutEffects::loadTable() {
 }
 
 int lutEffects::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mLUTProgrm == nullptr) {
         ALOGD("lutEffects : mLUTProgrm is NULL");
         return kOk;

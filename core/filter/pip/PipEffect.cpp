@@ -16,6 +16,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/pip/pip_background.frag.h"
 #include "filter/pip/pip_inset.frag.h"
 #include "filter/pip/pip_inset.vert.h"
@@ -431,6 +432,7 @@ int PipEffect::loadPartialShader(EglProgramManager& manager) {
 }
 
 int PipEffect::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     std::lock_guard<std::recursive_mutex> lock(mLock);
     mManager = &manager;
     if (mFrameCount < kFrameCountLimit) ++mFrameCount;

@@ -11,6 +11,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/pip/PipLayouts.h"
 #include "filter/pip/pip_split.vert.h"
 #include "filter/pip/pip_split_background.frag.h"
@@ -172,6 +173,7 @@ int EffectMultiTrack::loadPartialShader(EglProgramManager& manager) {
 }
 
 int EffectMultiTrack::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     // The lock keeps a rectangle arriving on another thread out of the middle of a frame.
     std::lock_guard<std::recursive_mutex> lock(optionLock());
     keepManager(manager);
@@ -334,6 +336,7 @@ int EffectSplitView::loadPartialShader(EglProgramManager& manager) {
 }
 
 int EffectSplitView::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     // The lock keeps a rectangle arriving on another thread out of the middle of a frame.
     std::lock_guard<std::recursive_mutex> lock(optionLock());
     keepManager(manager);

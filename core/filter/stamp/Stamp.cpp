@@ -12,6 +12,7 @@
 #include "PxImage.h"
 #include "egl/EglImage.h"
 #include "egl/EglProgramManager.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 #include "platform/asset/AssetHelper.h"
 #include "platform/text/StringTokenizer.h"
@@ -115,6 +116,7 @@ void Stamp::loadMaskImage(int which) {
 }
 
 int Stamp::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (!mDraw.ready()) return kOk;
     mDraw.drawCamera(manager);
     const bool preview = manager.getDrawType() == EglProgramManager::DRAW_TYPE_PREVIEW;

@@ -10,6 +10,7 @@
 #include "PxImage.h"
 #include "egl/EglImage.h"
 #include "egl/EglProgramManager.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/Status.h"
 
 namespace {
@@ -107,6 +108,7 @@ void Watermark::loadMaskImage(int which) {
 }
 
 int Watermark::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (!mDraw.ready()) return kOk;
     mDraw.drawCamera(manager);
     bool previewPending;

@@ -11,6 +11,7 @@
 #include <log/log.h>
 
 #include "PxImage.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/thumbnail/thumbnail.vert.h"
 #include "filter/thumbnail/thumbnail_color_table.frag.h"
 #include "filter/thumbnail/thumbnail_passthrough.frag.h"
@@ -221,6 +222,9 @@ int ThumbnailEffectImpl::setOption(const unsigned char* record, int size) {
 void ThumbnailEffectImpl::onDrawFrame(int surfaceWidth, int surfaceHeight, float* mvpMatrix, float* vertices,
                                       float* texcoords, float* stMatrix) {
     if (mProgram == nullptr) return;
+    // The cell's arrays are the caller's memory: no vertex-array object or buffer of the caller's may
+    // take them, and the caller gets its own back afterwards.
+    const CallerGlState caller;
     mProgram->bindProgram();
     glActiveTexture(GL_TEXTURE0);
     switch (mKind) {
@@ -253,17 +257,12 @@ void ThumbnailEffectImpl::onDrawFrame(int surfaceWidth, int surfaceHeight, float
     }
     mProgram->setUniformMatrixfv("u_MVPMatrix", 4, 1, mvpMatrix);
     mProgram->setUniformMatrixfv("u_STMatrix", 4, 1, stMatrix);
-    // The cell's arrays are the caller's memory: no buffer object may be bound for them.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     mProgram->bindVertexAttrib("a_position", 3, vertices);
     mProgram->bindVertexAttrib("a_texcoord", 2, texcoords);
     glDrawElements(GL_TRIANGLES, sizeof(kCellIndices), GL_UNSIGNED_BYTE, kCellIndices);
     mProgram->unBindVertexAttrib("a_position");
     mProgram->unBindVertexAttrib("a_texcoord");
     mProgram->unbindProgram();
-    // The next cell's camera goes on unit 0 again.
-    glActiveTexture(GL_TEXTURE0);
 }
 
 void ThumbnailEffectImpl::releaseObjects() {

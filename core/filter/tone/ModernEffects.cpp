@@ -13,6 +13,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/tone/ToneCurve.h"
 #include "filter/tone/tone_curve.frag.h"
 #include "platform/Status.h"
@@ -184,6 +185,7 @@ int ModernEffects::loadPartialShader(EglProgramManager& manager) {
 }
 
 int ModernEffects::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mProgram == nullptr) return kOk;
     const float level = mParms.level * mIntensity.load(std::memory_order_relaxed);
     EglProgramManager::beginDraw(mProgram);

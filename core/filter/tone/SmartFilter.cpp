@@ -10,6 +10,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "filter/tone/EffectTable.h"
 #include "platform/Status.h"
 
@@ -58,6 +59,7 @@ int SmartFilter::loadPartialShader(EglProgramManager& manager) {
 }
 
 int SmartFilter::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mProgram == nullptr) return kOk;
     const SmartFilterValues values = mState.get();
     EglProgramManager::beginDraw(mProgram);

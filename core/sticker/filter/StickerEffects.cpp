@@ -12,6 +12,7 @@
 
 #include "PxImage.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/asset/AssetHelper.h"
 #include "platform/math/GLMath.h"
 #include "sticker/filter/sticker_copy.frag.h"
@@ -185,6 +186,7 @@ void StickerEffects::onPackageLoaded(const StickerInfo::Package& package) {
 }
 
 int StickerEffects::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mDrawInfo.mAssetProgram == nullptr || mColourTableImage == nullptr) return 0;
     mDeferred.attach(manager);
     mDrawInfo.attachRelease(manager);

@@ -10,6 +10,7 @@
 
 #include "PxImage.h"
 #include "egl/ProgramBuilder.h"
+#include "filter/common/CallerGlState.h"
 #include "platform/math/GLMath.h"
 #include "platform/text/StringHelper.h"
 #include "sticker/filter/makeup_contour.frag.h"
@@ -130,6 +131,7 @@ int StickerMakeupEffects::releaseGL(EglProgramManager& manager) {
 }
 
 int StickerMakeupEffects::onDrawFrame(EglProgramManager& manager) {
+    const CallerGlState caller;
     if (mDrawInfo.mAssetProgram == nullptr || mColourTableImage == nullptr || mWarpProgram == nullptr ||
         mWorkingImage == nullptr) {
         return 0;
