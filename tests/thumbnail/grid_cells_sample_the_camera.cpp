@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 
+#include <GLES3/gl3.h>
+
 #include <vexhost/TestHooks.h>
 
 #include "ThumbnailTestSupport.h"
@@ -135,6 +137,86 @@ TEST_F(ThumbnailGrid, EveryCellShowsTheCameraThroughItsEffectWhateverWasDrawnBef
                                            : c;
             EXPECT_TRUE(near(seen(out, cell % 3, cell / 3, 2, quadrant), want, 4));
         }
+    }
+}
+
+// The caller's state around a cell: its frame buffer and viewport, its active unit, its program, and its
+// vertex-array object (holding an element buffer) with an array buffer bound. Each cell leaves all of it as
+// it was and no GL error behind, and draws although the caller's arrays are bound.
+TEST_F(ThumbnailGrid, CellsLeaveTheCallersGlStateAsTheyFoundIt) {
+    Processor processor;
+    ASSERT_EQ(0, processor->initialize(0));
+    ASSERT_EQ(0, processor->setSurfaceTexture(mEnv, mTexture->get(), kCameraWidth, kCameraHeight));
+    EXPECT_EQ(0, processor->initExternalEffect(1, kFilm, kProvider));
+    EXPECT_EQ(
+        0, processor->initExternalEffect(2, "com.vexlo.android.provider.filterprovider.libsmartfilter.so", kProvider));
+    feed(processor, kQuadrants);
+    bindTarget(3 * kCell, kCell);
+
+    const GLuint program = glCreateProgram();
+    const char* const texts[] = {"void main() { gl_Position = vec4(0.0); }",
+                                 "precision mediump float; void main() { gl_FragColor = vec4(1.0); }"};
+    for (int i = 0; i < 2; ++i) {
+        const GLuint shader = glCreateShader(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+        glShaderSource(shader, 1, &texts[i], nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLuint vertexArray = 0;
+    GLuint buffers[2] = {};
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(2, buffers);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[0]);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE2);
+    glViewport(0, 0, 3 * kCell, kCell);
+    GLint frameBuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // index 0 the pass-through default, 1 a colour table (unit 1), 2 the smart filter
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(::testing::Message() << "effect index " << index);
+        processor->setEffect(index);
+        drawCell(processor, index, 0, 3, 1);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        const GLenum names[] = {
+            GL_FRAMEBUFFER_BINDING,          GL_ACTIVE_TEXTURE,      GL_CURRENT_PROGRAM, GL_VERTEX_ARRAY_BINDING,
+            GL_ELEMENT_ARRAY_BUFFER_BINDING, GL_ARRAY_BUFFER_BINDING};
+        const GLint expected[] = {frameBuffer,
+                                  GL_TEXTURE2,
+                                  static_cast<GLint>(program),
+                                  static_cast<GLint>(vertexArray),
+                                  static_cast<GLint>(buffers[0]),
+                                  static_cast<GLint>(buffers[1])};
+        for (size_t i = 0; i < std::size(names); ++i) {
+            GLint value = -1;
+            glGetIntegerv(names[i], &value);
+            EXPECT_EQ(expected[i], value) << "state 0x" << std::hex << names[i];
+        }
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(3 * kCell, viewport[2]);
+        EXPECT_EQ(kCell, viewport[3]);
+    }
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDeleteProgram(program);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(2, buffers);
+    const Picture out = readTarget();
+    effecttest::saveForViewing(out, "thumbnail_caller_state.png");
+    const ModernEffects film(501);
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        const vec3 c = cameraColour(kQuadrants, quadrant);
+        EXPECT_TRUE(near(seen(out, 0, 0, 1, quadrant), c, 4)) << quadrant;
+        EXPECT_TRUE(near(seen(out, 1, 0, 1, quadrant), colourTableFormula(film, c), 4)) << quadrant;
+        // Before any record the smart filter draws its input unchanged.
+        EXPECT_TRUE(near(seen(out, 2, 0, 1, quadrant), c, 4)) << quadrant;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <system/graphics.h>
 #include <ui/GraphicBuffer.h>
 
+#include "filter/common/CallerGlState.h"
 #include "platform/device/Platform.h"
 
 using android::sp;
@@ -194,7 +195,8 @@ void VexEffectThumbnailProcessorImpl::onDrawFrame(float* mvpMatrix, float* rect,
         ALOGE("%s, a matrix, rectangle or texture coordinates are missing", "onDrawFrame");
         return;
     }
-    // The effect samples unit 0, whichever unit an earlier cell's effect left active.
+    // The effect samples unit 0, whichever unit the caller has active; the caller gets its own back.
+    const CallerGlState caller;
     glActiveTexture(GL_TEXTURE0);
     mInput->bindTexImage();
     float st[VexEffectThumbnailProcessor::kMatrixFloats];
