@@ -34,7 +34,7 @@
 #include <veximaging/OpenGLManager.h>
 #include <veximaging/VexImaging.h>
 
-#include "CanonicalFace.h"
+#include "FamilyInputs.h"
 #include "Floor.h"
 #include "processor/buffered/KelFilterBufferedProcessorImpl.h"
 #include "processor/effect/VexEffectProcessor.h"
@@ -42,11 +42,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace familyinputs;
 
 constexpr const char kTable[] = "com.vexlo.android.provider.filterprovider,classic.vfl";
 constexpr int kToneCurve = 501;  // a tone-curve preset
-constexpr int kFaceRecord = 1;
-constexpr int kWatermarkPreview = 2;
 constexpr int kLivePassesWarm = 15;
 constexpr int kLivePasses = 40;
 constexpr int kPictureRuns = 5;
@@ -70,21 +69,6 @@ double median(std::vector<double> v) {
 
 // ---- Pictures ---------------------------------------------------------------------------------------
 
-// A colourful picture with detail everywhere: gradients and a fine checker.
-std::vector<uint8_t> rgbPicture(int width, int height) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            const int checker = ((x / 8 + y / 8) & 1) * 24;
-            p[0] = static_cast<uint8_t>(std::min(255, x * 230 / width + checker));
-            p[1] = static_cast<uint8_t>(std::min(255, y * 230 / height + checker));
-            p[2] = static_cast<uint8_t>(std::min(255, 200 - (x + y) * 150 / (width + height) + checker));
-        }
-    }
-    return rgb;
-}
-
 std::vector<uint8_t> jpegOf(int width, int height) {
     const std::vector<uint8_t> rgb = rgbPicture(width, height);
     tjhandle encoder = tjInitCompress();
@@ -95,29 +79,6 @@ std::vector<uint8_t> jpegOf(int width, int height) {
     tjFree(out);
     tjDestroy(encoder);
     return jpeg;
-}
-
-std::vector<uint8_t> nv21Of(int width, int height) {
-    const std::vector<uint8_t> rgb = rgbPicture(width, height);
-    const int cw = (width + 1) / 2;
-    const int ch = (height + 1) / 2;
-    std::vector<uint8_t> nv21(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            nv21[static_cast<size_t>(y) * width + x] =
-                static_cast<uint8_t>(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] + 0.5);
-            if ((x & 1) == 0 && (y & 1) == 0) {
-                uint8_t* vu =
-                    &nv21[static_cast<size_t>(width) * height + (static_cast<size_t>(y / 2) * cw + x / 2) * 2];
-                vu[0] = static_cast<uint8_t>(
-                    std::clamp(0.5 * p[0] - 0.418688 * p[1] - 0.081312 * p[2] + 128.5, 0.0, 255.0));
-                vu[1] = static_cast<uint8_t>(
-                    std::clamp(-0.168736 * p[0] - 0.331264 * p[1] + 0.5 * p[2] + 128.5, 0.0, 255.0));
-            }
-        }
-    }
-    return nv21;
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -444,10 +405,6 @@ void pictures(bench::Floor& floor, const std::string& folder, const std::string&
 
 // ---- Each family at 1280x720 ---------------------------------------------------------------------------
 
-constexpr int kDepthRecord = 0;          // the depth map's type of setEffectParameter
-constexpr int kTwoCameras = 20;          // the manager's camera mode of two cameras
-constexpr float kFaceDistance = 500.0f;  // the engine's fixed view distance of a face's 3D frame
-
 // The share of pixels (sampled) that differ by more than a few levels between two frames.
 int changedPercent(const vexhost::ScreenFrame& a, const vexhost::ScreenFrame& b) {
     if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return -1;
@@ -482,93 +439,6 @@ void keepFrame(const vexhost::ScreenFrame& f, const std::string& name) {
     std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
     out << "P6\n" << f.width << " " << f.height << "\n255\n";
     for (size_t i = 0; i + 3 < f.rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&f.rgba[i]), 3);
-}
-
-// Three faces side by side across the middle, each 0.35 of the height across: a "faceinfo" record of the
-// 2D landmarks (the stickers and makeup).
-std::vector<uint8_t> threeFaces(int width, int height) {
-    canonicalface::FaceRecordBuilder builder;
-    builder.version(4).timestamp(1);
-    for (int i = 0; i < 3; ++i) {
-        canonicalface::FaceEntry entry;
-        entry.id = i;
-        entry.placement.previewWidth = static_cast<float>(width);
-        entry.placement.previewHeight = static_cast<float>(height);
-        entry.placement.centreX = width * (0.2f + 0.3f * i);
-        entry.placement.centreY = height * 0.5f;
-        entry.placement.scale = height * 0.35f;
-        builder.addFace(entry);
-    }
-    return builder.build();
-}
-
-// One face in the middle, 0.45 of the height across, whose record also carries the 3D frame that
-// characters are drawn in: the face matrix F puts the canonical face's 3D units on its 2D landmarks,
-// the projection P has square pixels of focal length 0.75 x width, and the engine draws P x V x F with V
-// the shift by kFaceDistance along -z. Matrices column by column.
-std::vector<uint8_t> oneFace3D(int width, int height) {
-    canonicalface::FaceEntry face;
-    face.placement.previewWidth = static_cast<float>(width);
-    face.placement.previewHeight = static_cast<float>(height);
-    face.placement.centreX = width * 0.5f;
-    face.placement.centreY = height * 0.52f;
-    face.placement.scale = height * 0.45f;
-    const float focal = 0.75f * width;
-    const float perPixel = kFaceDistance / focal;  // 3D units per pixel at the face's depth
-    const float scale = face.placement.scale * perPixel;
-    // The 3D points measure x from the face's midline; face unit 0.5 lies at the placement's centre.
-    const float midline = canonicalface::point(0).x - canonicalface::point3D(0).x;
-    float* f = face.matrices[0];
-    f[0] = f[5] = f[10] = scale;
-    f[12] = (face.placement.centreX - 0.5f * width) * perPixel + scale * (midline - 0.5f);
-    f[13] = (0.5f * height - face.placement.centreY) * perPixel;
-    float* p = face.matrices[2];
-    std::fill(p, p + 16, 0.0f);
-    p[0] = 2.0f * focal / width;
-    p[5] = 2.0f * focal / height;
-    p[10] = -1.0289855f;  // depth terms: replaced by the engine
-    p[11] = -1.0f;
-    p[14] = -101.449272f;
-    return canonicalface::FaceRecordBuilder().version(4).timestamp(1).addFace(face).build();
-}
-
-// A depth map blob (width and height as big-endian 16-bit values, then one byte per pixel, row 0 the
-// picture's top): 0 (sharp) in an ellipse around a subject in the upper middle, 255 (far) elsewhere.
-std::vector<uint8_t> depthMap(int width, int height) {
-    std::vector<uint8_t> blob = {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                                 static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const float dx = (x + 0.5f - 0.5f * width) / (0.2f * width);
-            const float dy = (y + 0.5f - 0.35f * height) / (0.25f * height);
-            blob.push_back(dx * dx + dy * dy < 1.0f ? 0 : 255);
-        }
-    }
-    return blob;
-}
-
-// A watermark of width x height RGBA pixels (row 0 its top): white at alpha 220 with a red band over its
-// top quarter, so that a flipped draw shows.
-std::vector<uint8_t> watermark(int width, int height) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            const bool band = y < height / 4;
-            p[0] = 255;
-            p[1] = band ? 0 : 255;
-            p[2] = band ? 0 : 255;
-            p[3] = 220;
-        }
-    }
-    return rgba;
-}
-
-// The overlay placement option of the stamp and the watermark: a rectangle in surface pixels, upright.
-std::string placement(int left, int top, int right, int bottom, int surfaceWidth, int surfaceHeight) {
-    return "left=" + std::to_string(left) + ",top=" + std::to_string(top) + ",right=" + std::to_string(right) +
-           ",bottom=" + std::to_string(bottom) + ",rotate=0,surfaceWidth=" + std::to_string(surfaceWidth) +
-           ",surfaceHeight=" + std::to_string(surfaceHeight);
 }
 
 /// Picture in picture is a two-camera layout, drawn by the manager (the effect processor has one camera):
@@ -650,9 +520,8 @@ void families(const std::string& deviceRoot) {
     std::vector<uint8_t> faces = threeFaces(w, h);
     std::vector<uint8_t> face3D = oneFace3D(w, h);
     std::vector<uint8_t> depth = depthMap(w / 4, h / 4);
-    std::vector<uint8_t> mark = watermark(320, 120);
-    // The overlays' rectangle: 320 x 120 pixels in the upper right.
-    const std::string overlayAt = placement(880, 80, 1200, 200, w, h);
+    const int markW = watermarkWidth(w), markH = watermarkHeight(h);
+    std::vector<uint8_t> mark = watermark(markW, markH);
     const auto send = [](VexEffectProcessor& p, int type, std::vector<uint8_t>& bytes) {
         p.setEffectParameter(type, bytes.data(), static_cast<unsigned int>(bytes.size()));
     };
@@ -668,22 +537,16 @@ void families(const std::string& deviceRoot) {
         {"colour: vivid (427)", [](VexEffectProcessor& p) { p.setEffect(427); }, nullptr},
         {"tone: film (501)", [](VexEffectProcessor& p) { p.setEffect(kToneCurve); }, nullptr},
         {"look-up table (600, classic)", [](VexEffectProcessor& p) { p.setEffect(kTable); }, nullptr},
-        // Smoothing at the strongest level inside an ellipse around the face rectangle (the middle of the
-        // picture). The tone range 0x141414..0xF0F0F0 is too wide to be taken, so the default range, every
-        // colour, stays; a missing tonemin and tonemax would read as 0..0 and smooth nothing.
         {"beauty (446), a face",
          [&](VexEffectProcessor& p) {
              p.setEffect(446);
-             p.setEffectParameter(
-                 "face=1,intensity=4,width=1280,height=720,left=480,top=200,right=800,bottom=520,"
-                 "tonemin=1315860,tonemax=15790320");
+             p.setEffectParameter(beautyFace(w, h).c_str());
          },
          nullptr, false, true},
-        // The dish (the middle third across, half the height) kept sharp, the rest blurred.
         {"food (450), a dish",
          [](VexEffectProcessor& p) {
              p.setEffect(450);
-             p.setEffectParameter("FOOD=1,LE=333,TO=250,RI=667,BO=750");
+             p.setEffectParameter(kFoodDish);
          },
          nullptr},
         {"distortion (447)", [](VexEffectProcessor& p) { p.setEffect(447); }, nullptr},
@@ -691,45 +554,40 @@ void families(const std::string& deviceRoot) {
         {"out of focus (451), depth map",
          [](VexEffectProcessor& p) {
              p.setEffect(451);
-             p.setEffectParameter("intensity=100");
+             p.setEffectParameter(kDepthBlur);
          },
          [&](VexEffectProcessor& p) { send(p, kDepthRecord, depth); }},
-        // The stamp over a 200 x 200 square in the middle, the watermark over 320 x 120 pixels in the upper
-        // right, the inset over 400 x 240 pixels in the upper right: each some 4 to 10 % of the picture.
+        // The stamp, the watermark and the inset each cover some 4 to 10 % of the picture.
         {"stamp (5001, sample star)",
          [&](VexEffectProcessor& p) {
-             p.setEffect((samples + "Stamp/com.vexlo.sample.stamp,star,stamp").c_str(), nullptr, nullptr);
-             p.setEffectParameter(placement(540, 260, 740, 460, w, h).c_str());
+             p.setEffect((samples + kSampleStamp).c_str(), nullptr, nullptr);
+             p.setEffectParameter(stampAt(w, h).c_str());
          },
          nullptr},
         {"watermark (5002)",
          [&](VexEffectProcessor& p) {
              p.setEffect(5002);
-             p.setEffectParameter(kWatermarkPreview, mark.data(), 320, 120);
-             p.setEffectParameter(overlayAt.c_str());
+             p.setEffectParameter(kWatermarkPreview, mark.data(), markW, markH);
+             p.setEffectParameter(watermarkAt(w, h).c_str());
          },
          nullptr},
         {"picture in picture (200)", nullptr, nullptr, true},
         // The package also carries a colour look (curves, saturation) over the whole picture, hence the
         // large share; the stickers themselves are a hat and a nose on each face.
         {"sticker (wink), three faces",
-         [&](VexEffectProcessor& p) {
-             p.setEffect((samples + "Sticker/com.vexlo.sample.sticker,wink,sticker").c_str(), nullptr, nullptr);
-         },
+         [&](VexEffectProcessor& p) { p.setEffect((samples + kSampleSticker).c_str(), nullptr, nullptr); },
          [&](VexEffectProcessor& p) { send(p, kFaceRecord, faces); }},
         // The package also warms the whole picture (curves) besides the makeup on each face.
         {"makeup (glam), three faces",
          [&](VexEffectProcessor& p) {
-             p.setEffect((samples + "Makeup/com.vexlo.sample.makeup,glam,arbeauty").c_str(), nullptr, nullptr);
-             p.setEffectParameter("arbeauty=0,OVERLAY=8,CH=1,LA=1,SH=1,BR=1,MO=1,FH=1,FS=1");
+             p.setEffect((samples + kSampleMakeup).c_str(), nullptr, nullptr);
+             p.setEffectParameter(kMakeupParameter);
          },
          [&](VexEffectProcessor& p) { send(p, kFaceRecord, faces); }},
         // A character in the face's 3D frame, which the record carries; it stands beside the face (0.78
         // face widths to its right), a small share of the picture.
         {"avatar (buddy), a face",
-         [&](VexEffectProcessor& p) {
-             p.setEffect((samples + "Sticker/com.vexlo.sample.character,buddy,sticker").c_str(), nullptr, nullptr);
-         },
+         [&](VexEffectProcessor& p) { p.setEffect((samples + kSampleCharacter).c_str(), nullptr, nullptr); },
          [&](VexEffectProcessor& p) { send(p, kFaceRecord, face3D); }},
     };
     // The plain frame, to show that each effect drew something of its own.
@@ -741,8 +599,7 @@ void families(const std::string& deviceRoot) {
         double ms = -1.0;
         vexhost::ScreenFrame shown;
         if (c.twoCameras) {
-            // The inset: 400 x 240 pixels in the upper right.
-            TwoCameras pip(w, h, 200, "x1=840,y1=40,x2=1240,y2=280,surfaceWidth=1280,surfaceHeight=720");
+            TwoCameras pip(w, h, 200, insetAt(w, h).c_str());
             if (pip.ready()) {
                 ms = pip.passes(kLivePasses);
                 pip.pass(&shown);
