@@ -150,7 +150,7 @@ class PbrProgram : public gltest::GlTest {
         mProgram->setUniformMatrixfv("u_ClipMatrix", 4, 1, identity);
         mProgram->setUniformMatrixfv("u_ReflMatrix", 4, 1, identity);
         mProgram->setUniformMatrixfv("u_NormalMatrix", 4, 1, identity);
-        mProgram->setUniformMatrixfv("u_JointMatrix", 4, 70, mJoints.data());
+        mProgram->setUniformfv("u_JointMatrix", 4, 70 * 3, mJoints.data());
         mProgram->setUniformiv("u_primitive_usage", 1, 4, primitiveUsage);
         mProgram->setUniformiv("u_sampler_usage", 1, 7, samplerUsage);
         for (const char* name : {"baseColorSampler", "normalSampler", "emissiveSampler", "alphaSampler"}) {
@@ -212,7 +212,8 @@ class PbrProgram : public gltest::GlTest {
     sp<EglImage> mTarget;
     std::vector<GLuint> mTextures;
     Inputs mInputs;
-    std::vector<float> mJoints = std::vector<float>(70 * 16, 0.0f);  // all zero: skinning would collapse the quad
+    // Each joint its top three rows; all zero: skinning would collapse the quad.
+    std::vector<float> mJoints = std::vector<float>(70 * 3 * 4, 0.0f);
     float mJoint = 0.0f;
 };
 
@@ -316,13 +317,20 @@ TEST_F(PbrProgram, skinning_off_ignores_the_joints_and_joint_indices_stay_in_the
     EXPECT_EQ((gltest::Rgba{0, 0, 0, 0}), p.at(kLitX, kLitY));
 
     // Joint 0 the identity with weight (1, 0, 0, 0): drawn as unskinned.
-    for (int i = 0; i < 4; ++i) mJoints[i * 4 + i] = 1.0f;
+    for (int i = 0; i < 3; ++i) mJoints[i * 4 + i] = 1.0f;
     p = draw(kNoSamplers, skinned);
     expectNear(pbrtest::shade(mInputs), p.at(kLitX, kLitY), "identity joint 0");
 
+    // Joint 0 moves the quad right by one (its first row 1 0 0 1): the left half is empty, the right
+    // half lit as before, since the normal and the view hardly change.
+    mJoints[3] = 1.0f;
+    p = draw(kNoSamplers, skinned);
+    EXPECT_EQ((gltest::Rgba{0, 0, 0, 0}), p.at(kClipX, kLitY));
+    expectNear(pbrtest::shade(mInputs), p.at(kLitX, kLitY), "joint 0 moves the quad");
+
     // An index past the 70 matrices reads the last one, never beyond: only matrix 69 is the identity.
     std::fill(mJoints.begin(), mJoints.end(), 0.0f);
-    for (int i = 0; i < 4; ++i) mJoints[69 * 16 + i * 4 + i] = 1.0f;
+    for (int i = 0; i < 3; ++i) mJoints[69 * 12 + i * 4 + i] = 1.0f;
     mJoint = 200.0f;
     p = draw(kNoSamplers, skinned);
     expectNear(pbrtest::shade(mInputs), p.at(kLitX, kLitY), "joint 200 reads matrix 69");

@@ -19,6 +19,9 @@
 constexpr int kMaxMorphTargets = 75;
 /// Joint matrices that reach the avatar programs, at most.
 constexpr int kMaxJoints = 70;
+/// Vectors of one joint matrix in the avatar programs' "u_JointMatrix": its top three rows, since the
+/// fourth row of an affine matrix is (0, 0, 0, 1). Joint j takes vectors 3j to 3j + 2.
+constexpr int kJointRows = 3;
 
 struct ModelAttribute {
     enum ATTRIBUTE_TYPE : int {

@@ -892,17 +892,18 @@ void glTFModel::drawMesh(const sp<EglProgram>& program, int node, unsigned int u
             glCullFace(GL_BACK);
         }
 
-        std::vector<float> joints(static_cast<size_t>(kMaxJoints) * 16, 0.0f);
+        std::vector<float> joints(static_cast<size_t>(kMaxJoints * kJointRows) * 4, 0.0f);
         if (record.flags & ModelNode::kFlagSkinned) {
             primitiveUsage[IDX_SKINNING] = 1;
             const size_t n = std::min(record.joints.size(), static_cast<size_t>(kMaxJoints));
             for (size_t i = 0; i < n; ++i) {
                 const auto found = record.jointMatrices.find(record.joints[i]);
                 const glm::mat4 m = found == record.jointMatrices.end() ? glm::mat4(1.0f) : found->second;
-                std::memcpy(&joints[i * 16], glm::value_ptr(m), 16 * sizeof(float));
+                const glm::mat4 rows = glm::transpose(m);
+                std::memcpy(&joints[i * kJointRows * 4], glm::value_ptr(rows), kJointRows * 4 * sizeof(float));
             }
         }
-        program->setUniformMatrixfv("u_JointMatrix", 4, kMaxJoints, joints.data());
+        program->setUniformfv("u_JointMatrix", 4, kMaxJoints * kJointRows, joints.data());
 
         const glm::mat4 mvp = viewProjection * modelMatrix;
         const glm::mat4 normal = glm::transpose(glm::inverse(glm::mat4(glm::mat3(modelMatrix))));

@@ -168,7 +168,7 @@ constexpr ProgramName kSkinnedModelNames[] = {
     {"a_joint", kAttribute, GL_FLOAT_VEC4},
     {"a_weight", kAttribute, GL_FLOAT_VEC4},
     {"a_morph_position_0", kAttribute, GL_FLOAT_VEC3},
-    {"u_JointMatrix", kUniform, GL_FLOAT_MAT4},
+    {"u_JointMatrix", kUniform, GL_FLOAT_VEC4},  // three rows a joint
     {"u_primitive_usage", kUniform, GL_INT},
     {"baseColorSampler", kUniform, GL_SAMPLER_2D},
     {"u_sampler_usage", kUniform, GL_INT},
@@ -182,7 +182,7 @@ constexpr ProgramName kAvatarPbrNames[] = {
     {"u_ClipMatrix", kUniform, GL_FLOAT_MAT4},
     {"u_ReflMatrix", kUniform, GL_FLOAT_MAT4},
     {"u_NormalMatrix", kUniform, GL_FLOAT_MAT4},
-    {"u_JointMatrix", kUniform, GL_FLOAT_MAT4},
+    {"u_JointMatrix", kUniform, GL_FLOAT_VEC4},  // three rows a joint
     {"a_position", kAttribute, GL_FLOAT_VEC3},
     {"a_normal", kAttribute, GL_FLOAT_VEC3},
     {"a_tangent", kAttribute, GL_FLOAT_VEC4},

@@ -2,11 +2,14 @@
 // Avatar physically based shading (program 111), vertex stage: one blended morph target, skinning by
 // up to 70 joints, the tangent frame and the light, view and halfway directions in lighting space, the
 // normal in the frame of the image-based-lighting cube maps, and the face clip value.
+// Each joint matrix is affine and arrives as its top three rows, joint j in slots 3j to 3j + 2: 210
+// vectors where whole matrices would take 280, so the stage fits the 256 that every device offers.
 precision highp float;
 precision highp int;
 
 #define MAX_LIGHT_NUM 3
 #define MAX_JOINT_NUM 70
+#define JOINT_ROWS 3
 #define PRIMITIVE_USAGE_SIZE 4
 #define IDX_MORPH_TARGET_POSITION 0
 #define IDX_MORPH_TARGET_NORMAL 1
@@ -17,7 +20,7 @@ uniform mat4 u_MVPMatrix;
 uniform mat4 u_ClipMatrix;
 uniform mat4 u_ReflMatrix;
 uniform mat4 u_NormalMatrix;
-uniform mat4 u_JointMatrix[MAX_JOINT_NUM];
+uniform vec4 u_JointMatrix[MAX_JOINT_NUM * JOINT_ROWS];
 uniform int u_primitive_usage[PRIMITIVE_USAGE_SIZE];
 uniform vec2 u_texcoord_offset;
 uniform vec3 u_light_pos[MAX_LIGHT_NUM];
@@ -40,9 +43,22 @@ out vec3 v_halfway[MAX_LIGHT_NUM];
 out vec3 v_view;
 out vec3 v_normal_refl;
 
-// A joint index as a matrix slot; indices outside the 70 matrices read the last one, never past it.
-mat4 joint(float index) {
-    return u_JointMatrix[clamp(int(index), 0, MAX_JOINT_NUM - 1)];
+// The first slot of a joint's rows; indices outside the 70 joints read the last one, never past it.
+int jointSlot(float index) {
+    return clamp(int(index), 0, MAX_JOINT_NUM - 1) * JOINT_ROWS;
+}
+
+// Row r of the weighted sum of the four joints' matrices.
+vec4 skinRow(ivec4 slots, int r) {
+    return a_weight.x * u_JointMatrix[slots.x + r] + a_weight.y * u_JointMatrix[slots.y + r] +
+           a_weight.z * u_JointMatrix[slots.z + r] + a_weight.w * u_JointMatrix[slots.w + r];
+}
+
+// The weighted sum of the four joints' matrices; its last row is (0, 0, 0, sum of the weights).
+mat4 skinMatrix() {
+    ivec4 slots = ivec4(jointSlot(a_joint.x), jointSlot(a_joint.y), jointSlot(a_joint.z), jointSlot(a_joint.w));
+    vec4 lastRow = vec4(0.0, 0.0, 0.0, dot(a_weight, vec4(1.0)));
+    return transpose(mat4(skinRow(slots, 0), skinRow(slots, 1), skinRow(slots, 2), lastRow));
 }
 
 void main() {
@@ -53,8 +69,7 @@ void main() {
 
     vec4 world;
     if (u_primitive_usage[IDX_SKINNING] == 1) {
-        mat4 skin = a_weight.x * joint(a_joint.x) + a_weight.y * joint(a_joint.y) + a_weight.z * joint(a_joint.z) +
-                    a_weight.w * joint(a_joint.w);
+        mat4 skin = skinMatrix();
         gl_Position = u_MVPMatrix * skin * vec4(position, 1.0);
         world = u_NormalMatrix * skin * vec4(position, 1.0);
         normal = mat3(skin) * normal;
