@@ -176,18 +176,22 @@ void StickerMakeupEffects::colourPass(EglProgramManager& manager, const sp<EglPr
     program->setUniformi("u_face_num", 0);  // the warp belongs to the contour pass
 
     // The camera's coordinates through the manager's preview transform; the identity gives the
-    // vertically flipped quad.
+    // vertically flipped quad. Captures are read back top row first: for them the rear camera is drawn
+    // the other way up, as the layers' projection is (the front camera's contour pass turns both).
     float m[16];
     manager.getPreviewTransformMatrix(m);
     const auto at = [&m](float s, float t, float* out) {
         out[0] = m[0] * s + m[1] * t + m[12];
         out[1] = m[4] * s + m[5] * t + m[13];
     };
+    const bool captureUpright = manager.getDrawType() != EglProgramManager::DRAW_TYPE_PREVIEW &&
+                                manager.getCameraMode() != EglProgramManager::CAMERA_MODE_SINGLE_FRONT;
+    const float first = captureUpright ? 0.0f : 1.0f;
     float coordinates[8];
-    at(0.0f, 1.0f, coordinates);
-    at(1.0f, 1.0f, coordinates + 2);
-    at(0.0f, 0.0f, coordinates + 4);
-    at(1.0f, 0.0f, coordinates + 6);
+    at(0.0f, first, coordinates);
+    at(1.0f, first, coordinates + 2);
+    at(0.0f, 1.0f - first, coordinates + 4);
+    at(1.0f, 1.0f - first, coordinates + 6);
     program->bindVertexAttrib("a_position", 3, kQuad);
     program->bindVertexAttrib("a_texcoord", 2, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
