@@ -1,5 +1,6 @@
 // Where the camera picture lands under each geometry type, the clipping band, texture units and the
 // manager's size rules, drawn for real and compared with what the geometry says.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,56 @@ TEST_F(ManagerTest, ClippingShowsTheCentredBandThatTheRecordingCanHold) {
     const Picture whole = drawFrame(*mManager);
     EXPECT_NEAR(8, whole.at(0, 0).r, 1) << "clipping off shows the whole picture";
     EXPECT_EQ(-3, mManager->setClippingCoordinate(1.0f, 0, 0, 0, 0, 1080));
+}
+
+// The window of the camera texture that a transform shows: a consumer's transform of a padded buffer
+// (its crop folded in, t turned over) against the identity and an uncropped frame's transform.
+struct CropCase {
+    const char* name;
+    float transform[16];
+    float s0, t0, s1, t1;  // the part of the texture that fills the output
+};
+
+const CropCase kCropCases[] = {
+    {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 0, 0, 1, 1},
+    {"a frame without a crop", {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}, 0, 0, 1, 1},
+    {"columns 64 to 192, rows 128 to 256",
+     {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.25f, 1, 0, 1},
+     0.25f,
+     0.5f,
+     0.75f,
+     1},
+};
+
+TEST_F(ManagerTest, TheCameraIsSampledThroughTheCropOfItsTransform) {
+    // A camera whose red channel is the column and green the row.
+    Picture camera{256, 256, {}};
+    for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 256; ++column)
+            camera.pixels.push_back(Rgba{uint8_t(column), uint8_t(row), 0, 255});
+    makeCamera(camera);
+    constexpr int kSize = 32;
+    for (const int mode : {10, 20}) {
+        mManager = EglProgramManager::create(0);
+        ASSERT_EQ(0, mManager->initialize(mode, false));
+        ASSERT_EQ(0, mManager->setPreviewGeometry(kSize, kSize, EglProgramManager::DRAW_TYPE_SNAPSHOT));
+        mManager->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
+        for (const CropCase& c : kCropCases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", camera mode " << mode);
+            float transform[16];
+            std::copy(std::begin(c.transform), std::end(c.transform), transform);
+            mManager->setPreviewTransformMatrix(transform);
+            const Picture out = drawFrame(*mManager);
+            // Both cameras of a two-camera draw share its coordinates: neither is cropped.
+            const bool whole = mode == 20;
+            const float s0 = whole ? 0 : c.s0, s1 = whole ? 1 : c.s1, t0 = whole ? 0 : c.t0, t1 = whole ? 1 : c.t1;
+            for (int i = 0; i < kSize; ++i) {
+                const float f = (i + 0.5f) / kSize;
+                EXPECT_NEAR(std::floor((s0 + (s1 - s0) * f) * 256), out.at(i, kSize / 2).r, 1) << i;
+                EXPECT_NEAR(std::floor((t0 + (t1 - t0) * f) * 256), out.at(kSize / 2, i).g, 1) << i;
+            }
+        }
+    }
 }
 
 TEST_F(ManagerTest, TextureUnitsStartAtTwoAndRunOutAtTheLimit) {

@@ -10,6 +10,7 @@
 #include <log/log.h>
 #include <utils/Trace.h>
 
+#include "egl/TextureWindow.h"
 #include "egl/impl/default_2d.frag.h"
 #include "egl/impl/default_external.frag.h"
 #include "egl/impl/template_one_camera.glsl.h"
@@ -302,13 +303,18 @@ int EglProgramManagerImpl::initShaderIndexer() {
     return kOk;
 }
 
-const float* EglProgramManagerImpl::cameraTexcoords() const {
+const float* EglProgramManagerImpl::cameraTexcoords() {
+    // Both cameras share these coordinates, so neither one's crop applies.
     if (getNumberOfCameras() == 2) {
         return kGeometryTables[mDrawType != DRAW_TYPE_PREVIEW ? GEOMETRY_TYPE_NORMAL : GEOMETRY_TYPE_FLIP];
     }
     const int type = mGeometryTypes[0];
-    if (!isKnownGeometry(type)) return kGeometryTables[GEOMETRY_TYPE_FLIP];
-    return mClipping ? mClipTables[type] : kGeometryTables[type];
+    const float* table = !isKnownGeometry(type) ? kGeometryTables[GEOMETRY_TYPE_FLIP]
+                         : mClipping            ? mClipTables[type]
+                                                : kGeometryTables[type];
+    // The camera is sampled through the crop its transform holds (a padded buffer's picture).
+    TextureWindow::of(mPreviewTransform).map(table, mCameraTexcoords, kQuadVertices);
+    return mCameraTexcoords;
 }
 
 int EglProgramManagerImpl::dropFailedFilter(int code) {

@@ -57,9 +57,9 @@ class EglProgramManagerImpl : public EglProgramManager {
     static constexpr int kTableFloats = 8;
     static constexpr int kMatrixFloats = 16;
 
-    int loadEffectShader();   // lock held
-    int initShaderIndexer();  // lock held
-    const float* cameraTexcoords() const;
+    int loadEffectShader();          // lock held
+    int initShaderIndexer();         // lock held
+    const float* cameraTexcoords();  // lock held; the table of camera 0, through its crop
     int dropFailedFilter(int code);  // lock held
 
     android::sp<EglGarbageCollector> mGarbageCollector;
@@ -89,5 +89,6 @@ class EglProgramManagerImpl : public EglProgramManager {
     bool mUsePrimaryProgram = true;
     bool mClipping = false;
     float mClipTables[kGeometryTypes][kTableFloats];
+    float mCameraTexcoords[kTableFloats] = {};
     std::mutex mLock;
 };

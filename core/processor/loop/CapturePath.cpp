@@ -10,6 +10,7 @@
 
 #include <log/log.h>
 
+#include "egl/TextureWindow.h"
 #include "platform/Status.h"
 
 namespace {
@@ -223,7 +224,18 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
         order->resultWidth = picture->width;
         order->resultHeight = picture->height;
         Job* job = addJob(std::move(order), finisher);
+        // The picture fills its texture: the camera's crop is taken out of the transform while it is
+        // drawn, and the camera's transform comes back for the next preview.
+        float cameraTransform[16] = {};
+        if (program != nullptr) {
+            program->getPreviewTransformMatrix(cameraTransform);
+            float pictureTransform[16];
+            memcpy(pictureTransform, cameraTransform, sizeof(pictureTransform));
+            TextureWindow::of(cameraTransform).removeFrom(pictureTransform);
+            program->setPreviewTransformMatrix(pictureTransform);
+        }
         result = mPictureSnapshot->takePicture(picture.get(), nullptr, program, *job);
+        if (program != nullptr) program->setPreviewTransformMatrix(cameraTransform);
         if (result != kOk) {
             ALOGE("Failed to pass a picture to OpenGL: %d", result);
             dropJob(job);
