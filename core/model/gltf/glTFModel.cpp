@@ -892,7 +892,8 @@ void glTFModel::drawMesh(const sp<EglProgram>& program, int node, unsigned int u
             glCullFace(GL_BACK);
         }
 
-        std::vector<float> joints(static_cast<size_t>(kMaxJoints * kJointRows) * 4, 0.0f);
+        constexpr size_t kJointFloats = static_cast<size_t>(kJointRows) * 4;  // one joint's rows
+        std::vector<float> joints(kMaxJoints * kJointFloats, 0.0f);
         if (record.flags & ModelNode::kFlagSkinned) {
             primitiveUsage[IDX_SKINNING] = 1;
             const size_t n = std::min(record.joints.size(), static_cast<size_t>(kMaxJoints));
@@ -900,7 +901,7 @@ void glTFModel::drawMesh(const sp<EglProgram>& program, int node, unsigned int u
                 const auto found = record.jointMatrices.find(record.joints[i]);
                 const glm::mat4 m = found == record.jointMatrices.end() ? glm::mat4(1.0f) : found->second;
                 const glm::mat4 rows = glm::transpose(m);
-                std::memcpy(&joints[i * kJointRows * 4], glm::value_ptr(rows), kJointRows * 4 * sizeof(float));
+                std::memcpy(&joints[i * kJointFloats], glm::value_ptr(rows), kJointFloats * sizeof(float));
             }
         }
         program->setUniformfv("u_JointMatrix", 4, kMaxJoints * kJointRows, joints.data());
