@@ -39,7 +39,8 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 /// host's SurfaceTexture.
 using support::env;
 
-/// A Java android.graphics.SurfaceTexture with a default buffer size; released at the end of the scope.
+/// A Java android.graphics.SurfaceTexture with a default buffer size (none when width or height is 0, as
+/// an application that never sets one); released at the end of the scope.
 class JavaSurfaceTexture {
   public:
     JavaSurfaceTexture(JNIEnv* e, int width, int height) : mEnv(e) {
@@ -50,7 +51,9 @@ class JavaSurfaceTexture {
             return;
         }
         jobject local = e->NewObject(clazz, e->GetMethodID(clazz, "<init>", "(I)V"), 0);
-        e->CallVoidMethod(local, e->GetMethodID(clazz, "setDefaultBufferSize", "(II)V"), width, height);
+        if (width != 0 && height != 0) {
+            e->CallVoidMethod(local, e->GetMethodID(clazz, "setDefaultBufferSize", "(II)V"), width, height);
+        }
         mObject = e->NewGlobalRef(local);
         e->DeleteLocalRef(local);
         e->DeleteLocalRef(clazz);
