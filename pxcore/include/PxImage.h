@@ -12,7 +12,9 @@
 //   "YUYV", "YVYU"  packed 4:2:2, 4 bytes per pixel pair            4*ceil(w/2)*h
 //   "JPEG"          a JPEG stream (PxImage_encodeToJpeg); size is its byte count
 // A non-zero chroma offset of a NV21, NV12, YV12 or YUVP record means the chroma plane(s) start at
-// data + chromaOffset (graphic buffers); it must be at least w*h. Zero means they follow the luma plane.
+// data + chromaOffset (graphic buffers); it must be at least w*h, and the chroma bytes from there
+// (2*ceil(w/2)*ceil(h/2)) must end within size, else every operation on the record gives kPxInvalidInput and
+// reads nothing. Zero means they follow the luma plane.
 //
 // Status codes: kPxOk (0) or a negative PxStatus. Sizes are computed in 64 bits; a record's byte size must
 // fit in int32. Allocations and decodes are limited to kPxMaxSide pixels per side and kPxMaxPixels pixels.
@@ -127,13 +129,17 @@ PX_API int PxImage_crop(const PxImage* source, PxImage* destination, int32_t x, 
 /// record without pixels. Null for null or on a failed allocation.
 PX_API PxImage* PxImage_clone(const PxImage* image);
 
-/// Reads width and height of a JPEG stream without decoding it. kPxInvalidInput for data that is not JPEG.
+/// Reads width and height of a JPEG stream without decoding it (warnings as for PxImage_decodeFromJpeg).
+/// kPxInvalidInput for data that is not JPEG or has no frame.
 PX_API int PxImage_readJpegHeader(const uint8_t* jpeg, int32_t byteCount, int32_t* width, int32_t* height);
 
 /// Decodes a JPEG stream (baseline or progressive; 4:2:0, 4:2:2, 4:4:4, 4:4:0, 4:1:1 or greyscale) into the
 /// record's fourcc: width, height, owned pixels and size are set, storage the record owned before is freed.
-/// YUV fourccs are filled from the JPEG's own planes without a detour through RGB. Corrupt or truncated data and
-/// sizes beyond the limits give kPxInvalidInput; CMYK streams kPxUnsupported. The record is unchanged on failure.
+/// YUV fourccs are filled from the JPEG's own planes without a detour through RGB. What the codec decodes with
+/// warnings is decoded (extraneous bytes before a marker, a damaged metadata block, odd scan parameters, no end
+/// marker; the rows of a scan that ends early are grey). A stream without a frame or scan, an error after such
+/// warnings, more than 500 progressive scans and sizes beyond the limits give kPxInvalidInput; CMYK streams
+/// kPxUnsupported. The record is unchanged on failure.
 PX_API int PxImage_decodeFromJpeg(PxImage* image, const uint8_t* jpeg, int32_t byteCount);
 
 /// As PxImage_decodeFromJpeg, for a JPEG or PNG stream told apart by its first bytes.
@@ -145,7 +151,8 @@ PX_API int PxImage_decodeFromMemory(PxImage* image, const uint8_t* bytes, int32_
 PX_API PxImage* PxImage_encodeToJpeg(const PxImage* image, int quality);
 
 /// Decodes the file at path (JPEG or PNG, recognised by content whatever the name, e.g. ".vfl" tables) into the
-/// record's fourcc, as PxImage_decodeFromJpeg. kPxFileError when the file cannot be read.
+/// record's fourcc, as PxImage_decodeFromJpeg. kPxFileError when the file cannot be read or is not a regular
+/// file (a FIFO, a device or a folder is refused without waiting for a writer).
 PX_API int PxImage_loadFromFile(PxImage* image, const char* path);
 
 /// Writes the image as a JPEG file at quality (a "JPEG" record is written as it is). The file is written beside

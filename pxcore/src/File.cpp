@@ -36,10 +36,13 @@ struct Descriptor {
     }
 };
 
+/// Reads a whole regular file. Anything else (a FIFO, a device, a folder) is refused before it is opened,
+/// and the open never waits: a FIFO put in the file's place meanwhile opens at once and is refused then.
 int readWhole(const char* path, std::vector<uint8_t>& bytes) {
-    Descriptor file{open(path, O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return kPxFileError;
     struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return kPxFileError;
+    Descriptor file{open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) return kPxFileError;
     if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return kPxFileError;
     if (info.st_size <= 0 || info.st_size > INT32_MAX) return kPxInvalidInput;
     bytes.resize(size_t(info.st_size));

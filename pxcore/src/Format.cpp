@@ -85,8 +85,10 @@ int planesOf(const PxImage& image, const Format*& format, Planes& planes) {
     planes = compactPlanes(*format, image.data, image.width, image.height);
     const bool hasChromaPlanes = format->kind == Kind::SemiPlanar || format->kind == Kind::Planar;
     if (hasChromaPlanes && image.chromaOffset != 0) {
+        // The chroma plane(s) must lie after the luma plane and end inside the record's bytes.
         const int64_t luma = int64_t(image.width) * image.height;
-        if (image.chromaOffset < luma) return kPxInvalidInput;
+        const int64_t chroma = required - luma;
+        if (image.chromaOffset < luma || image.chromaOffset > int64_t(image.size) - chroma) return kPxInvalidInput;
         Planes moved = compactPlanes(*format, image.data + (image.chromaOffset - luma), image.width, image.height);
         planes.plane[1] = moved.plane[1];
         planes.plane[2] = moved.plane[2];

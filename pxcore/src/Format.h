@@ -50,7 +50,7 @@ struct Planes {
 
 /// Fills planes for a record whose data, sizes and chroma offset cover its format. kPxBadArgument for null
 /// pixels, kPxUnsupported for an unknown fourcc, kPxInvalidInput for bad sizes, a small buffer or a chroma offset
-/// inside the luma plane.
+/// inside the luma plane or whose chroma bytes run past the record's size.
 int planesOf(const PxImage& image, const Format*& format, Planes& planes);
 
 /// Tightly packed planes of a format over memory the view does not own.

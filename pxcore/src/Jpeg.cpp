@@ -1,5 +1,10 @@
 // JPEG coding over TurboJPEG, which reports every libjpeg error as a return value (nothing jumps out of it).
 // YUV records are decoded from and encoded to the JPEG's own Y, Cb, Cr planes.
+//
+// Streams are decoded as far as the codec decodes them with warnings, as device decoders do: camera
+// pictures with extraneous bytes before a marker, a damaged metadata block, odd scan parameters or a
+// missing end still give their picture (a truncated scan's missing rows are grey). A stream without a
+// frame, or with an error after its warnings, is refused; the scan limit and the size limits hold.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +19,8 @@ namespace px {
 
 namespace {
 
-// Warnings (a truncated or corrupt stream) fail the decode; a flood of progressive scans is refused.
-constexpr int kDecodeFlags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+// A flood of progressive scans is refused (kJpegMaxScans); warnings do not stop the decode.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
 constexpr int kEncodeSubsampling = TJSAMP_420;
 
 struct Handle {
@@ -32,12 +37,24 @@ struct Header {
     int colourspace = 0;
 };
 
+/// The status of a TurboJPEG call on bytes: kPxOk also when it answered -1 for warnings alone. TurboJPEG calls
+/// it a warning whenever one was emitted, even when an error followed, so such streams are read again.
+int codecStatus(tjhandle handle, int result, const uint8_t* bytes, int32_t byteCount, bool wholeImage) {
+    if (result == 0) return kPxOk;
+    if (tjGetErrorCode(handle) != TJERR_WARNING) return kPxInvalidInput;
+    return jpegReadsDespiteWarnings(bytes, byteCount, wholeImage) ? kPxOk : kPxInvalidInput;
+}
+
 int readHeader(tjhandle handle, const uint8_t* bytes, int32_t byteCount, Header& header) {
     if (!looksLikeJpeg(bytes, byteCount)) return kPxInvalidInput;
-    if (tjDecompressHeader3(handle, bytes, static_cast<unsigned long>(byteCount), &header.width, &header.height,
-                            &header.subsampling, &header.colourspace) != 0) {
-        return kPxInvalidInput;
-    }
+    header.colourspace = -1;
+    const int result = tjDecompressHeader3(handle, bytes, static_cast<unsigned long>(byteCount), &header.width,
+                                           &header.height, &header.subsampling, &header.colourspace);
+    const int r = codecStatus(handle, result, bytes, byteCount, false);
+    if (r != kPxOk) return r;
+    // Tables without a frame leave the size at 0.
+    if (header.width <= 0 || header.height <= 0) return kPxInvalidInput;
+    if (header.colourspace < 0) return kPxUnsupported;
     return kPxOk;
 }
 
@@ -88,10 +105,10 @@ int decodeYuv(tjhandle handle, const uint8_t* bytes, int32_t byteCount, const He
         planes[1] = scratch.data() + lumaBytes;
         planes[2] = planes[1] + size_t(pw[1]) * ph[1];
     }
-    if (tjDecompressToYUVPlanes(handle, bytes, static_cast<unsigned long>(byteCount), planes, w, strides, h,
-                                kDecodeFlags) != 0) {
-        return kPxInvalidInput;
-    }
+    const int decoded = tjDecompressToYUVPlanes(handle, bytes, static_cast<unsigned long>(byteCount), planes, w,
+                                                strides, h, kDecodeFlags);
+    const int r = codecStatus(handle, decoded, bytes, byteCount, true);
+    if (r != kPxOk) return r;
 
     Planes i420;
     i420.plane[0] = planes[0];
@@ -154,10 +171,10 @@ int decodeJpeg(PxImage& image, const uint8_t* bytes, int32_t byteCount) {
     const Planes destination = compactPlanes(*format, pixels.get(), header.width, header.height);
     const int pixelFormat = packedPixelFormat(format->fourcc);
     if (pixelFormat >= 0) {
-        r = tjDecompress2(decoder.handle, bytes, static_cast<unsigned long>(byteCount), destination.plane[0],
-                          header.width, destination.stride[0], header.height, pixelFormat, kDecodeFlags) == 0
-                ? kPxOk
-                : kPxInvalidInput;
+        const int decoded =
+            tjDecompress2(decoder.handle, bytes, static_cast<unsigned long>(byteCount), destination.plane[0],
+                          header.width, destination.stride[0], header.height, pixelFormat, kDecodeFlags);
+        r = codecStatus(decoder.handle, decoded, bytes, byteCount, true);
     } else {
         r = decodeYuv(decoder.handle, bytes, byteCount, header, *format, destination);
     }

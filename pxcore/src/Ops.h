@@ -33,6 +33,15 @@ int decodeJpeg(PxImage& image, const uint8_t* bytes, int32_t byteCount);
 int decodePng(PxImage& image, const uint8_t* bytes, int32_t byteCount);
 
 bool looksLikeJpeg(const uint8_t* bytes, int64_t byteCount);
+
+/// Progressive scans beyond this many make a JPEG stream an error (a flood of scans would make the work
+/// unbounded).
+constexpr int kJpegMaxScans = 500;
+
+/// True when the codec reads the stream's header (wholeImage false) or its whole image without an error;
+/// warnings (extraneous bytes, odd scan parameters, a truncated scan) do not count. For streams TurboJPEG
+/// answered with a warning, whose answer does not say whether an error followed.
+bool jpegReadsDespiteWarnings(const uint8_t* bytes, int32_t byteCount, bool wholeImage);
 bool looksLikePng(const uint8_t* bytes, int64_t byteCount);
 
 }  // namespace px

@@ -97,7 +97,7 @@ TEST(Conversion, ChromaOffsetIsHonouredForReadsAndWrites) {
 
     // A graphic-buffer-like layout: luma, a gap that must never be touched, then the chroma plane.
     std::vector<uint8_t> memory(size_t(luma + gap + chroma), 0xEE);
-    Image view = own(PxImage_createWrap(memory.data(), w, h, kPxFourccNV21, compact->size, luma + gap));
+    Image view = own(PxImage_createWrap(memory.data(), w, h, kPxFourccNV21, int32_t(memory.size()), luma + gap));
     ASSERT_EQ(PxImage_convert(rgba.get(), view.get()), kPxOk);
     EXPECT_EQ(memcmp(memory.data(), compact->data, size_t(luma)), 0);
     EXPECT_EQ(memcmp(memory.data() + luma + gap, compact->data + luma, size_t(chroma)), 0);

@@ -1,4 +1,5 @@
-// Truncated, corrupt and absurdly large streams give error codes and leave the record as it was.
+// Streams without a frame, corrupt headers and absurdly large frames give error codes and leave the record as
+// it was; a frame whose scan data ends early decodes as far as it goes.
 #include <zlib.h>
 
 #include <cstring>
@@ -60,18 +61,47 @@ struct Target {
 
 }  // namespace
 
-TEST(MalformedJpeg, TruncatedStreamsFail) {
+TEST(MalformedJpeg, StreamsCutBeforeTheScanFailAndCutScansKeepWhatArrived) {
     for (bool progressive : {false, true}) {
         const std::vector<uint8_t> jpeg = validJpeg(progressive);
         const size_t scan = find(jpeg, 0xFF, 0xDA);
-        const size_t cuts[] = {1, 2, 3, 20, scan, scan + 12, jpeg.size() / 2, jpeg.size() - 2};
-        for (size_t cut : cuts) {
+        // No frame to decode, or a progressive scan header cut short: refused, the record as it was.
+        std::vector<size_t> refused = {1, 2, 3, 20, scan};
+        std::vector<size_t> decoded = {jpeg.size() / 2, jpeg.size() - 2};
+        (progressive ? refused : decoded).push_back(scan + 12);
+        for (size_t cut : refused) {
             Target target;
             const std::vector<uint8_t> part(jpeg.begin(), jpeg.begin() + long(cut));
             const std::string what = (progressive ? "progressive cut at " : "cut at ") + std::to_string(cut);
             EXPECT_LT(PxImage_decodeFromJpeg(target.image.get(), part.data(), int32_t(part.size())), 0) << what;
             target.expectUntouched(what);
         }
+        // A frame whose scan data ends early decodes at its full size, as the codec decodes it with warnings.
+        for (size_t cut : decoded) {
+            const std::vector<uint8_t> part(jpeg.begin(), jpeg.begin() + long(cut));
+            const std::string what = (progressive ? "progressive cut at " : "cut at ") + std::to_string(cut);
+            PxImage image(kPxFourccNV21);
+            ASSERT_EQ(PxImage_decodeFromJpeg(&image, part.data(), int32_t(part.size())), kPxOk) << what;
+            EXPECT_EQ(image.width, 48) << what;
+            EXPECT_EQ(image.height, 40) << what;
+            EXPECT_EQ(image.size, PxImage_requiredSize(48, 40, kPxFourccNV21)) << what;
+        }
+    }
+    // A sequential scan cut short keeps the blocks that arrived; the last block, which never did, is grey.
+    const std::vector<uint8_t> jpeg = validJpeg();
+    const std::vector<uint8_t> part(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 85 / 100));
+    PxImage image(kPxFourccNV21);
+    ASSERT_EQ(PxImage_decodeFromJpeg(&image, part.data(), int32_t(part.size())), kPxOk);
+    for (int x = 0; x < 48; x += 3) {
+        const Yuv top = yuvAt(image, x, 2);
+        const Yuv want = toYuv(pattern(x, 2));
+        EXPECT_NEAR(top.y, want.y, 12) << "top row at " << x;
+    }
+    for (int x = 32; x < 48; x += 3) {
+        const Yuv bottom = yuvAt(image, x, 39);
+        EXPECT_EQ(bottom.y, 128) << "bottom row at " << x;
+        EXPECT_EQ(bottom.u, 128) << "bottom row at " << x;
+        EXPECT_EQ(bottom.v, 128) << "bottom row at " << x;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/buffer/GraphicBufferWrapper.h"
 
+#include <algorithm>
+
 #include <string.h>
 
 #include <hardware/gralloc.h>
@@ -249,6 +251,9 @@ PxImage* GraphicBufferWrapper::lockGraphicBuffer(const sp<GraphicBuffer>& buffer
         base = static_cast<uint8_t*>(ycbcr.y);
         image->data = base;
         image->chromaOffset = static_cast<int64_t>(static_cast<uint8_t*>(chroma) - base);
+        // The record's size reaches to the end of its chroma plane, wherever the lock placed it.
+        const int64_t chromaBytes = image->size - static_cast<int64_t>(width) * height;
+        image->size = static_cast<int32_t>(std::max<int64_t>(image->size, image->chromaOffset + chromaBytes));
         image->external = 1;
         ALOGD("EGL: lockGraphicBuffer Y: %p - UV: %p, chroma = %d - image size: %dx%d (%d) - %d/%d/%d", base, chroma,
               static_cast<int>(image->chromaOffset), width, height, image->size, stride,
