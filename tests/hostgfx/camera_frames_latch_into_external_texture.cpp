@@ -172,9 +172,7 @@ TEST(CameraFramesLatch, WindowSizeIsConsumerDefaultEvenAfterProducerAsksForOnePi
     EXPECT_EQ(1920, ANativeWindow_getWidth(window.get()));
     EXPECT_EQ(1080, ANativeWindow_getHeight(window.get()));
     ANativeWindowBuffer* buffer = nullptr;
-    int fence = 0;
-    ASSERT_EQ(0, window->dequeueBuffer(window.get(), &buffer, &fence));
-    EXPECT_EQ(-1, fence);
+    ASSERT_EQ(0, window->dequeueBuffer(window.get(), &buffer, nullptr));
     EXPECT_EQ(1920, buffer->width);
     EXPECT_EQ(1080, buffer->height);
     EXPECT_EQ(1920, buffer->stride);

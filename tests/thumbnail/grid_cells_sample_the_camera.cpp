@@ -10,6 +10,7 @@
 #include "ThumbnailTestSupport.h"
 #include <veximaging/VexEffectThumbnailProcessor.h>
 #include "support/Bt601.h"
+#include "support/Fences.h"
 #include "support/Nv21Quadrants.h"
 
 using namespace thumbtest;
@@ -311,6 +312,57 @@ TEST_F(ThumbnailGrid, FramesTheBufferCannotHoldGoBackToTheQueue) {
     });
     ASSERT_EQ(std::future_status::ready, fed.wait_for(std::chrono::seconds(20))) << "a dequeue never returned";
     EXPECT_EQ(kSkipped, log.count("the camera buffer cannot be written")) << "every buffer came back";
+}
+
+// Frames that differ from each other and from every earlier one: the top-left luma moves on.
+testsupport::Quadrants numbered(int i) {
+    testsupport::Quadrants q = kQuadrants;
+    q.yuv[0][0] = 20 + 7 * i;
+    return q;
+}
+
+TEST_F(ThumbnailGrid, FramesLeaveNoDescriptorOpen) {
+    Processor processor;
+    processor->initialize(0);
+    ASSERT_EQ(0, processor->setSurfaceTexture(mEnv, mTexture->get(), kCameraWidth, kCameraHeight));
+    feed(processor, kOtherQuadrants);
+    const int fences = support::openFences();
+    const int descriptors = support::openDescriptors();
+    for (int i = 0; i < 40; ++i) feed(processor, numbered(i));
+    EXPECT_EQ(fences, support::openFences()) << "fences of dequeued buffers stay open";
+    EXPECT_EQ(descriptors, support::openDescriptors());
+}
+
+TEST_F(ThumbnailGrid, AFrameIsWrittenOnlyOnceItsBufferFenceSignals) {
+    Processor processor;
+    processor->initialize(0);
+    ASSERT_EQ(0, processor->setSurfaceTexture(mEnv, mTexture->get(), kCameraWidth, kCameraHeight));
+    feed(processor, kOtherQuadrants);
+    const int before = support::openFences();
+    constexpr int kFrames = 12;
+    std::vector<uint8_t> frame;
+    int writtenEarly = 0;
+    {
+        support::HeldFences fences([](const ANativeWindowBuffer&) { return true; },
+                                   [&](const ANativeWindowBuffer& b) {
+                                       writtenEarly += support::holdsLuma(b, frame.data(), kCameraWidth, kCameraHeight);
+                                   });
+        for (int i = 0; i < kFrames; ++i) {
+            frame = testsupport::makeNv21(kCameraWidth, kCameraHeight, numbered(i));
+            processor->setPreviewData(kCameraWidth, kCameraHeight, frame.data());
+        }
+        EXPECT_EQ(kFrames, fences.held());
+        EXPECT_EQ(kFrames, fences.waitedOn()) << "frames were written without a wait for their buffer";
+    }
+    EXPECT_EQ(0, writtenEarly) << "frames were written before their buffer's fence signalled";
+    EXPECT_EQ(before, support::openFences());
+    // The last frame, written after its wait, is what a cell shows.
+    bindTarget(kCell, kCell);
+    drawCell(processor, 0, 0, 1, 1);
+    const Picture out = readTarget();
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        EXPECT_TRUE(near(seen(out, 0, 0, 1, quadrant), cameraColour(numbered(kFrames - 1), quadrant), 4)) << quadrant;
+    }
 }
 
 TEST(ThumbnailExports, VersionAndNullDestroy) {

@@ -17,6 +17,7 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "platform/window/WindowBuffers.h"
 #include "processor/loop/PictureRequests.h"
 
 namespace {
@@ -605,8 +606,7 @@ int VexPreviewProcessor::updateCameraSource() {
     android::sp<ANativeWindow> window = mCameraInput->getANativeWindow();
     if (window == nullptr) return kNoInput;
     ANativeWindowBuffer* native = nullptr;
-    int fence = -1;
-    if (window->dequeueBuffer(window.get(), &native, &fence) != 0 || native == nullptr) {
+    if (dequeueBufferForCpu(window.get(), &native) != kOk) {
         ALOGE("%s : dequeueBuffer failed", "updateCameraSource");
         return kErrorIncomplete;
     }

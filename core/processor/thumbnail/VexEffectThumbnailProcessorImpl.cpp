@@ -12,6 +12,7 @@
 
 #include "filter/common/CallerGlState.h"
 #include "platform/device/Platform.h"
+#include "platform/window/WindowBuffers.h"
 
 using android::sp;
 
@@ -148,8 +149,7 @@ int VexEffectThumbnailProcessorImpl::setSurfaceTexture(JNIEnv* env, jobject surf
 bool VexEffectThumbnailProcessorImpl::copyFrame(ANativeWindow* window, unsigned int width, unsigned int height,
                                                 const unsigned char* nv21) {
     ANativeWindowBuffer* native = nullptr;
-    int fence = kNoFence;
-    if (window->dequeueBuffer(window, &native, &fence) != 0 || native == nullptr) return false;
+    if (dequeueBufferForCpu(window, &native) != 0) return false;
     sp<android::GraphicBuffer> buffer = android::GraphicBuffer::from(native);
     const size_t chromaRows = (height + 1) / 2;
     const size_t chromaBytes = static_cast<size_t>((width + 1) / 2) * 2;

@@ -1,6 +1,8 @@
 // A window over a buffer queue's producer: what EGL, the camera and CPU drawing fill. Its width and height
 // are the consumer's default size when one was set, otherwise the size set with
-// native_window_set_buffers_dimensions (1 x 1 when neither). Any thread; one producer draws at a time.
+// native_window_set_buffers_dimensions (1 x 1 when neither). A dequeue that asks for a fence gets a real
+// descriptor, which its caller waits on and closes; a fence given to queue or cancel is the window's.
+// Any thread; one producer draws at a time.
 #pragma once
 #include <stdint.h>
 
@@ -38,7 +40,7 @@ class Surface : public ANativeWindow, public virtual RefBase {
 
     int dequeueBuffer(ANativeWindowBuffer** buffer, int* fenceFd);
     int queueBuffer(ANativeWindowBuffer* buffer);
-    int cancelBuffer(ANativeWindowBuffer* buffer);
+    int cancelBuffer(ANativeWindowBuffer* buffer, int fenceFd);
     int query(int what, int* value) const;
     int perform(int operation, va_list args);
     int slotOf(ANativeWindowBuffer* buffer) const;
@@ -49,6 +51,7 @@ class Surface : public ANativeWindow, public virtual RefBase {
     const sp<IGraphicBufferProducer> mProducer;
     mutable Mutex mMutex;
     std::vector<sp<GraphicBuffer>> mSlots;
+    std::vector<int> mSlotFences;  // the fence each slot's buffer was cancelled with, -1 for none
     uint32_t mReqWidth = 0;
     uint32_t mReqHeight = 0;
     PixelFormat mReqFormat = 0;

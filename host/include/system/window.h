@@ -98,7 +98,8 @@ enum {
 #define NATIVE_WINDOW_TIMESTAMP_AUTO (int64_t(-9223372036854775807LL - 1))
 
 // A window: the producer side of a buffer queue. Every function returns 0 or a negative status;
-// once the window's consumer is gone they return NO_INIT (-19). fenceFd is always -1 here.
+// once the window's consumer is gone they return NO_INIT (-19). A fence is a descriptor that signals when
+// the buffer may be used; -1 is none.
 struct ANativeWindow {
     android_native_base_t common;
     uint32_t flags;
@@ -109,11 +110,13 @@ struct ANativeWindow {
     intptr_t oem[4];
 
     int (*setSwapInterval)(struct ANativeWindow* window, int interval);
-    // Hands out a buffer of the window's current size, format and usage for the producer to fill.
+    // Hands out a buffer of the window's current size, format and usage for the producer to fill, and in
+    // *fenceFd (unless fenceFd is null) the fence to wait for before writing it: the caller owns it.
     int (*dequeueBuffer)(struct ANativeWindow* window, struct ANativeWindowBuffer** buffer, int* fenceFd);
-    // Queues a filled buffer as a frame (with the timestamp last set, or the current time).
+    // Queues a filled buffer as a frame (with the timestamp last set, or the current time). The window
+    // owns fenceFd from here, even on failure, and closes it once it has signalled.
     int (*queueBuffer)(struct ANativeWindow* window, struct ANativeWindowBuffer* buffer, int fenceFd);
-    // Gives a dequeued buffer back without queueing it.
+    // Gives a dequeued buffer back without queueing it; the window owns fenceFd from here, even on failure.
     int (*cancelBuffer)(struct ANativeWindow* window, struct ANativeWindowBuffer* buffer, int fenceFd);
     int (*query)(const struct ANativeWindow* window, int what, int* value);
     int (*perform)(struct ANativeWindow* window, int operation, ...);

@@ -1,10 +1,12 @@
-// What tests may do to the host: capture the log, drive the clocks, find the device root.
+// What tests may do to the host: capture the log, drive the clocks, hand out fences, find the device root.
 // Not part of the device's interfaces; the engine itself never includes this header.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+struct ANativeWindowBuffer;
 
 namespace vexhost {
 
@@ -51,6 +53,14 @@ EglObjectCounts liveEglObjects();
 // thread's context current (before the frame is read back); it replaces a task not yet run, and an
 // empty task cancels it. task must not swap, and must not wait for the thread that set it.
 void runAtNextSwap(std::function<void()> task);
+
+// The fences of window buffers. By default a dequeue that asks for a fence gets an eventfd that has
+// already signalled. While make is set, it gets make(buffer) instead: a descriptor that make gives away
+// (it must signal once written to, as an eventfd does), or -1 for none. While waiting is set, sync_wait
+// calls it with the descriptor, on the waiting thread, before it waits; waiting may signal the fence or
+// hand that to another thread. Empty functions restore the defaults. Any thread; make and waiting run
+// without any of the host's locks held.
+void setFenceHooks(std::function<int(const ANativeWindowBuffer&)> make, std::function<void(int)> waiting);
 
 // The folder that stands for the device's "/": VEXLO_DEVICE_ROOT, else "device/" beside libvexhost.so.
 std::string deviceRoot();

@@ -29,6 +29,7 @@
 #include <vexhost/TestHooks.h>
 
 #include "BufferLayout.h"
+#include "Fences.h"
 #include "GlState.h"
 
 #define VEX_EGL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -761,6 +762,7 @@ VEX_EGL_EXPORT EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
     int fence = -1;
     const int dequeued = window->dequeueBuffer(window, &nb, &fence);
     if (dequeued != 0) return fail(dequeued == android::NO_INIT ? EGL_BAD_ALLOC : EGL_BAD_NATIVE_WINDOW, EGL_FALSE);
+    waitAndCloseFence(fence);
     sp<GraphicBuffer> gb = GraphicBuffer::from(nb);
     void* pixels = nullptr;
     if (!gb || gb->lock(GRALLOC_USAGE_SW_WRITE_OFTEN, &pixels) != android::OK) {

@@ -1,9 +1,13 @@
 #include <gui/Surface.h>
 
+#include <utility>
+
 #include <android/native_window.h>
 #include <gui/BufferQueue.h>
 #include <hardware/gralloc.h>
 #include <utils/Timers.h>
+
+#include "Fences.h"
 
 namespace android {
 
@@ -38,9 +42,11 @@ Surface::Surface(const sp<IGraphicBufferProducer>& producer, bool) : mProducer(p
     ANativeWindow::query = &Surface::hookQuery;
     ANativeWindow::perform = &Surface::hookPerform;
     mSlots.resize(BufferQueue::NUM_BUFFER_SLOTS);
+    mSlotFences.assign(BufferQueue::NUM_BUFFER_SLOTS, -1);
 }
 
 Surface::~Surface() {
+    for (int fence : mSlotFences) vexgfx::closeFence(fence);
     if (mConnectedApi != 0 && mProducer) mProducer->disconnect(mConnectedApi);
 }
 
@@ -56,11 +62,14 @@ int Surface::hookSetSwapInterval(ANativeWindow*, int) {
 int Surface::hookDequeueBuffer(ANativeWindow* window, ANativeWindowBuffer** buffer, int* fenceFd) {
     return self(window)->dequeueBuffer(buffer, fenceFd);
 }
-int Surface::hookQueueBuffer(ANativeWindow* window, ANativeWindowBuffer* buffer, int) {
+// A fence given with a queued buffer is the window's: the frame waits for it, and it is closed, even when
+// the queue refuses the buffer.
+int Surface::hookQueueBuffer(ANativeWindow* window, ANativeWindowBuffer* buffer, int fenceFd) {
+    vexgfx::waitAndCloseFence(fenceFd);
     return self(window)->queueBuffer(buffer);
 }
-int Surface::hookCancelBuffer(ANativeWindow* window, ANativeWindowBuffer* buffer, int) {
-    return self(window)->cancelBuffer(buffer);
+int Surface::hookCancelBuffer(ANativeWindow* window, ANativeWindowBuffer* buffer, int fenceFd) {
+    return self(window)->cancelBuffer(buffer, fenceFd);
 }
 int Surface::hookQuery(const ANativeWindow* window, int what, int* value) {
     return self(window)->query(what, value);
@@ -92,21 +101,31 @@ void Surface::windowSize(uint32_t* width, uint32_t* height) const {
 
 int Surface::dequeueBuffer(ANativeWindowBuffer** buffer, int* fenceFd) {
     if (!buffer) return BAD_VALUE;
-    AutoMutex l(mMutex);
-    uint32_t w = 0, h = 0;
-    windowSize(&w, &h);
-    int slot = -1;
-    const status_t status = mProducer->dequeueBuffer(&slot, w, h, mReqFormat, mReqUsage);
-    if (status < 0) return status;
-    sp<GraphicBuffer> gb;
-    const status_t got = mProducer->requestBuffer(slot, &gb);
-    if (got != OK) {
-        mProducer->cancelBuffer(slot);
-        return got;
+    int kept = -1;
+    {
+        AutoMutex l(mMutex);
+        uint32_t w = 0, h = 0;
+        windowSize(&w, &h);
+        int slot = -1;
+        const status_t status = mProducer->dequeueBuffer(&slot, w, h, mReqFormat, mReqUsage);
+        if (status < 0) return status;
+        sp<GraphicBuffer> gb;
+        const status_t got = mProducer->requestBuffer(slot, &gb);
+        if (got != OK) {
+            mProducer->cancelBuffer(slot);
+            return got;
+        }
+        mSlots[static_cast<size_t>(slot)] = gb;
+        *buffer = gb->getNativeBuffer();
+        std::swap(kept, mSlotFences[static_cast<size_t>(slot)]);
     }
-    mSlots[static_cast<size_t>(slot)] = gb;
-    *buffer = gb->getNativeBuffer();
-    if (fenceFd) *fenceFd = -1;
+    // A fence the buffer was cancelled with comes back with it; the caller owns the fence it gets. A
+    // caller that asks for none gets the buffer once it may be written.
+    if (fenceFd) {
+        *fenceFd = kept >= 0 ? kept : vexgfx::makeDequeueFence(**buffer);
+    } else {
+        vexgfx::waitAndCloseFence(kept);
+    }
     return OK;
 }
 
@@ -132,11 +151,23 @@ int Surface::queueBuffer(ANativeWindowBuffer* buffer) {
     return mProducer->queueBuffer(slot, input, &output);
 }
 
-int Surface::cancelBuffer(ANativeWindowBuffer* buffer) {
-    AutoMutex l(mMutex);
-    const int slot = slotOf(buffer);
-    if (slot < 0) return BAD_VALUE;
-    return mProducer->cancelBuffer(slot);
+int Surface::cancelBuffer(ANativeWindowBuffer* buffer, int fenceFd) {
+    int replaced = -1;
+    status_t status = BAD_VALUE;
+    {
+        AutoMutex l(mMutex);
+        const int slot = slotOf(buffer);
+        if (slot >= 0) status = mProducer->cancelBuffer(slot);
+        if (status == OK) {
+            replaced = mSlotFences[static_cast<size_t>(slot)];
+            mSlotFences[static_cast<size_t>(slot)] = fenceFd;
+            fenceFd = -1;
+        }
+    }
+    // The fence of a refused buffer guards nothing any more.
+    vexgfx::closeFence(fenceFd);
+    vexgfx::closeFence(replaced);
+    return status;
 }
 
 int Surface::query(int what, int* value) const {
@@ -267,7 +298,7 @@ int Surface::lock(ANativeWindow_Buffer* out, ARect*) {
     void* bits = nullptr;
     const status_t locked = gb->lock(GRALLOC_USAGE_SW_WRITE_OFTEN | GRALLOC_USAGE_SW_READ_OFTEN, &bits);
     if (locked != OK) {
-        cancelBuffer(nb);
+        cancelBuffer(nb, -1);
         return locked;
     }
     out->width = static_cast<int32_t>(gb->getWidth());
