@@ -38,6 +38,26 @@ function(vex_test name)
   vex_host_first(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "VEXLO_DEVICE_ROOT=${CMAKE_BINARY_DIR}/device")
+  if(${name} IN_LIST VEX_NAMES_REUSE_TESTS)
+    # At the end of the folder, once the folder has given the test the rest of its environment.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vex_names_reuse_test [[${name}]])")
+  endif()
+endfunction()
+
+# vex_names_reuse_test(NAME): registers NAME once more as NAME_names_reuse, with its environment and time
+# limit, on a GL driver that hands freed object names out again (the drirc in VEX_NAMES_REUSE_HOME).
+function(vex_names_reuse_test name)
+  get_test_property(${name} ENVIRONMENT environment)
+  if(NOT environment)
+    set(environment "")
+  endif()
+  list(APPEND environment "HOME=${VEX_NAMES_REUSE_HOME}" "VEX_TEST_NAMES_REUSE=1")
+  add_test(NAME ${name}_names_reuse COMMAND ${name})
+  set_tests_properties(${name}_names_reuse PROPERTIES ENVIRONMENT "${environment}")
+  get_test_property(${name} TIMEOUT timeout)
+  if(timeout)
+    set_tests_properties(${name}_names_reuse PROPERTIES TIMEOUT ${timeout})
+  endif()
 endfunction()
 
 # vex_embed_shaders(TARGET DIR): every .vert, .frag and .glsl under DIR becomes the header

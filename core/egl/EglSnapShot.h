@@ -42,10 +42,12 @@ class EglSnapShot : public virtual android::RefBase {
     /// Pictures larger than the GL maximum are cut to their centre. 0 once the capture was posted;
     /// -7 without an output image (no initialize() since the last capture); -2 for a missing picture or
     /// manager; the image layer's code on an upload or bind failure; -1 when nothing could be read back,
-    /// copied or queued (the listener then receives nothing).
+    /// copied or queued (the listener then receives nothing). The caller's frame buffer and the textures
+    /// it bound on the camera units are bound again afterwards.
     virtual int takePicture(const PxImage* base, const PxImage* pip, const android::sp<EglProgramManager>& manager,
                             OnFrameListener& listener) = 0;
-    /// Draws the current camera frame as the manager is set up and posts the result; results as above.
+    /// Draws the current camera frame as the manager is set up and posts the result; results as above,
+    /// and the caller's frame buffer is bound again afterwards.
     virtual int snapShot(android::sp<EglProgramManager>& manager, OnFrameListener& listener) = 0;
     /// Reads the output back and queues it to the converter with timestamp, then releases the images.
     /// 0, or -1 when nothing was queued.

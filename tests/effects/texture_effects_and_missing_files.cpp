@@ -274,7 +274,10 @@ TEST_F(TextureEffects, TexturesAreHandedOverOnReleaseAndFreedByTheDestructor) {
         EXPECT_TRUE(glIsTexture(first)) << "releaseGL must not delete on the caller's behalf";
         draw();
         const GLuint second = textureOnEffectUnit();
-        EXPECT_FALSE(glIsTexture(first)) << "the manager frees the handed-over texture at its next draw";
+        // A GL that hands freed names out again (as device drivers do) may give the reload the first name:
+        // a live name is never handed out twice, so that too shows the first texture freed.
+        EXPECT_TRUE(second == first || !glIsTexture(first))
+            << "the manager frees the handed-over texture at its next draw";
         EXPECT_TRUE(glIsTexture(second));
 
         mManager->setFilter(nullptr);

@@ -103,6 +103,56 @@ TEST_F(FilterSwitch, FailedDrawDropsTheFilterAndShowsThePlainCameraNextFrame) {
     EXPECT_EQ(drawsBefore, filter.draws) << "the manager still drew a filter it had dropped";
 }
 
+// The dropped filter's program is made again from fresh shaders. On a GL that hands freed names out
+// again (as device drivers do) a shader name kept from before the failure is the new vertex shader's:
+// the default program must still link, draw the plain camera, and take the next filter.
+TEST_F(FilterSwitch, AfterAFailedDrawThePlainCameraAndThenANewFilterAreDrawn) {
+    vexhost::LogCapture log;
+    TestFilter failing, next;
+    mManager->setFilter(&failing);
+    ASSERT_EQ(0, mManager->initialize(10, false));
+    EXPECT_TRUE(showsFilter(drawFrame(*mManager)));
+    failing.drawResult = -1;
+    int result = 0;
+    drawFrame(*mManager, &result);
+    ASSERT_EQ(-1, result);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        const Picture plain = drawFrame(*mManager, &result);
+        EXPECT_EQ(0, result) << frame;
+        EXPECT_TRUE(showsPlainCamera(plain)) << frame;
+    }
+    mManager->setFilter(&next);
+    const Picture filtered = drawFrame(*mManager, &result);
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(showsFilter(filtered));
+    EXPECT_EQ(1, next.draws);
+    EXPECT_FALSE(log.contains("GL Error")) << "a GL call was refused on the way";
+    EXPECT_FALSE(log.contains("failed to link"));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    mManager->setFilter(nullptr);
+}
+
+// initialize again (a processor that sets GL up twice) keeps one program and draws as before.
+TEST_F(FilterSwitch, InitializeTwiceKeepsOneProgramAndLeavesNoError) {
+    vexhost::LogCapture log;
+    TestFilter filter;
+    mManager->setFilter(&filter);
+    ASSERT_EQ(0, mManager->initialize(10, false));
+    const GLuint first = mManager->getProgramID();
+    ASSERT_EQ(0, mManager->initialize(10, false));
+    const GLuint second = mManager->getProgramID();
+    EXPECT_NE(0u, second);
+    EXPECT_TRUE(showsFilter(drawFrame(*mManager)));
+    glUseProgram(0);  // a deleted program lives on while it is in use
+    EXPECT_TRUE(glIsProgram(second));
+    EXPECT_TRUE(first == second || !glIsProgram(first)) << "the first program leaked";
+    EXPECT_FALSE(log.contains("GL Error"));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_EQ(2, filter.loads);
+    mManager->setFilter(nullptr);
+}
+
 TEST_F(FilterSwitch, DestructorReleasesOnlyAFilterThatIsStillSet) {
     TestFilter kept;
     {

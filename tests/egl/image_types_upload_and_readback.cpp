@@ -175,7 +175,7 @@ TEST_F(GlTest, FrameBufferImagesReadBackWhatWasDrawn) {
     }
 }
 
-TEST_F(GlTest, CreatingAndReadingImagesKeepsTheCallersBindings) {
+TEST_F(GlTest, CreatingReadingAndReleasingImagesKeepsTheCallersBindings) {
     GLuint fbo = 0, texture = 0, cubeTexture = 0, rbo = 0;
     glGenFramebuffers(1, &fbo);
     glGenTextures(1, &texture);
@@ -199,9 +199,26 @@ TEST_F(GlTest, CreatingAndReadingImagesKeepsTheCallersBindings) {
         image->flushCache();
         image->generateMipmap();
         EXPECT_TRUE(before == Bindings::now()) << "a read-back changed a binding";
+        glGetError();  // GL refuses mipmaps of a cube map without faces; that is not release's doing
         image->release();
+        EXPECT_TRUE(before == Bindings::now()) << "release changed a binding";
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+    // Released while its own frame buffer is bound: GL reverts that binding to 0, and nothing binds a
+    // freed name again (which would make a new, empty object under it).
+    for (EglImage::IMAGE_TYPE type : {EglImage::IMAGE_TYPE_FRAMEBUFFER, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH}) {
+        android::sp<EglImage> image = EglImage::create(display(), type, 4, 4, static_cast<int>(kPxFourccRGBA),
+                                                       GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
+        ASSERT_EQ(0, image->initialize());
+        ASSERT_EQ(0, image->bindFrameBuffer());
+        GLint own = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &own);
+        image->release();
+        GLint now = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &now);
+        EXPECT_EQ(0, now) << type;
+        EXPECT_FALSE(glIsFramebuffer(static_cast<GLuint>(own))) << type;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glBindRenderbuffer(GL_RENDERBUFFER, rbo);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
@@ -235,6 +252,32 @@ TEST_F(GlTest, InitializeFailuresAndReleaseRules) {
     EXPECT_EQ(-7, image->bindTexture()) << "a released image still counted as initialized";
     EXPECT_EQ(0, image->initialize()) << "a plain texture may be made again";
     image->release();
+}
+
+// Initialized a second time, an image lets the objects of the first time go instead of losing them.
+TEST_F(GlTest, InitializingAgainFreesTheFirstObjects) {
+    for (EglImage::IMAGE_TYPE type : {EglImage::IMAGE_TYPE_FRAMEBUFFER_DEPTH, EglImage::IMAGE_TYPE_CUBE_MAP}) {
+        android::sp<EglImage> image = makeImage(type, 4, 4);
+        ASSERT_EQ(0, image->initialize());
+        const GLuint firstTexture = image->getTextureID();
+        GLint firstFrameBuffer = 0;
+        image->bindFrameBuffer();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &firstFrameBuffer);
+        image->unbindFrameBuffer();
+        ASSERT_EQ(0, image->initialize());
+        const GLuint secondTexture = image->getTextureID();
+        // A live name is never handed out twice: the same name again also shows the first one gone.
+        EXPECT_TRUE(secondTexture == firstTexture || !glIsTexture(firstTexture)) << type;
+        if (firstFrameBuffer != 0) {
+            GLint secondFrameBuffer = 0;
+            image->bindFrameBuffer();
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &secondFrameBuffer);
+            image->unbindFrameBuffer();
+            EXPECT_TRUE(secondFrameBuffer == firstFrameBuffer ||
+                        !glIsFramebuffer(static_cast<GLuint>(firstFrameBuffer)));
+        }
+        image->release();
+    }
 }
 
 TEST_F(GlTest, GraphicBufferInputIsSampledAsExternalTexture) {

@@ -120,7 +120,8 @@ struct CropCase {
 const CropCase kCropCases[] = {
     {9000, 6000, 8192, 8191, 5461, 404, 268}, {6000, 9000, 8192, 5461, 8192, 268, 404},
     {4000, 3000, 8192, 4000, 3000, 0, 0},     {100000, 1, 64, 64, 1, 49968, 0},  // a sliver keeps its one row
-    {1, 100000, 64, 1, 64, 0, 49968},
+    {1, 100000, 64, 1, 64, 0, 49968},         {0, 100000, 64, 1, 64, 0, 49968},
+    {100000, 0, 64, 64, 1, 49968, 0},  // a side of 0 counts as 1
 };
 
 TEST(SnapshotCrop, WindowKeepsTheAspectRatioWithEvenOffsets) {
@@ -132,6 +133,69 @@ TEST(SnapshotCrop, WindowKeepsTheAspectRatioWithEvenOffsets) {
         EXPECT_EQ(c.x, x) << c.width << "x" << c.height;
         EXPECT_EQ(c.y, y) << c.width << "x" << c.height;
     }
+}
+
+// A side of 0 is no ratio to divide by: the output becomes one pixel wide, fitted into the maximum.
+TEST_F(SnapshotTest, ZeroWideSnapshotIsFittedToOnePixel) {
+    EglSnapShotImpl::setMaxTextureSize(64);
+    vexhost::LogCapture log;
+    const Picture camera = positionPicture(1, 64);
+    makeCamera(camera);
+    mManager->setPreviewGeometry(1, 64, EglProgramManager::DRAW_TYPE_SNAPSHOT);
+    android::sp<EglSnapShot> snapshot = makeSnapshot(0, 100000);
+    EXPECT_TRUE(
+        log.contains("EGL: The specified dimensions are above OpenGL's capabilities! Cropping to 1x64 pixels."));
+    ASSERT_EQ(0, snapshot->snapShot(mManager, mListener));
+    ASSERT_TRUE(mListener.waitForFrames(1));
+    const Picture out = mListener.frames()[0];
+    ASSERT_EQ(1, out.width);
+    ASSERT_EQ(64, out.height);
+    EXPECT_EQ(camera.at(0, 0), out.at(0, 0));
+    EXPECT_EQ(camera.at(0, 63), out.at(0, 63));
+}
+
+// A capture draws into its own target with its own input textures; afterwards the caller's target and
+// camera textures are bound as before, so the caller's next draw goes where it meant it to.
+TEST_F(SnapshotTest, CapturesGiveTheCallersTargetAndCameraTexturesBack) {
+    Camera* camera = makeCamera(positionPicture(4, 4));
+    glActiveTexture(GL_TEXTURE1);
+    GLuint second = 0;
+    glGenTextures(1, &second);
+    glBindTexture(GL_TEXTURE_EXTERNAL_OES, second);
+    glActiveTexture(GL_TEXTURE0);
+    android::sp<EglImage> target = makeTarget(4, 4);
+    ASSERT_EQ(0, target->bindFrameBuffer());
+    GLint targetName = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetName);
+    const auto externalOn = [](int unit) {
+        GLint name = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_EXTERNAL_OES, &name);
+        glActiveTexture(GL_TEXTURE0);
+        return static_cast<GLuint>(name);
+    };
+
+    const Picture picture = positionPicture(4, 4);
+    std::unique_ptr<PxImage, void (*)(PxImage*)> base(gltest::recordOf(picture), PxImage_destroy);
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "picture" : "snapshot");
+        android::sp<EglSnapShot> snapshot = makeSnapshot(4, 4);
+        if (kind == 0) {
+            ASSERT_EQ(0, snapshot->takePicture(base.get(), nullptr, mManager, mListener));
+        } else {
+            mManager->setPreviewGeometry(4, 4, EglProgramManager::DRAW_TYPE_SNAPSHOT);
+            ASSERT_EQ(0, snapshot->snapShot(mManager, mListener));
+        }
+        ASSERT_TRUE(mListener.waitForFrames(kind + 1));
+        GLint frameBuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
+        EXPECT_EQ(targetName, frameBuffer);
+        EXPECT_EQ(camera->external, externalOn(0));
+        EXPECT_EQ(second, externalOn(1));
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    glDeleteTextures(1, &second);
+    target->release();
 }
 
 TEST_F(SnapshotTest, SnapshotDrawsTheBoundCamera) {

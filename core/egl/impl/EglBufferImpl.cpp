@@ -17,6 +17,7 @@ class EglBufferImpl : public EglBuffer {
         return kOk;
     }
     int initialize() override {
+        release();  // initialized again: the first buffer goes, rather than being lost
         glGenBuffers(1, &mBuffer);
         return kOk;
     }

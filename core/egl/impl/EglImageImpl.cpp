@@ -5,6 +5,7 @@
 #include <log/log.h>
 
 #include "PxImage.h"
+#include "egl/impl/CallerBindings.h"
 #include "egl/impl/EglCheck.h"
 #include "platform/Status.h"
 
@@ -16,51 +17,10 @@ const EGLint kOutputImageAttribs[] = {EGL_IMAGE_PRESERVED_KHR, EGL_TRUE, EGL_NON
 constexpr int kCubeFaces = 6;
 constexpr int kRgbaBytes = 4;
 
-GLint getInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-GLenum bindingQuery(GLenum target) {
-    switch (target) {
-        case GL_TEXTURE_2D:
-            return GL_TEXTURE_BINDING_2D;
-        case GL_TEXTURE_EXTERNAL_OES:
-            return GL_TEXTURE_BINDING_EXTERNAL_OES;
-        case GL_TEXTURE_CUBE_MAP:
-            return GL_TEXTURE_BINDING_CUBE_MAP;
-        default:
-            return 0;
-    }
-}
-
-// Puts the caller's frame buffer, render buffer and texture (of one target on the active unit) back
-// when an operation that must bind its own objects ends.
-class BindingGuard {
-  public:
-    explicit BindingGuard(GLenum textureTarget = 0)
-        : mFrameBuffer(getInteger(GL_FRAMEBUFFER_BINDING)),
-          mRenderBuffer(getInteger(GL_RENDERBUFFER_BINDING)),
-          mTextureTarget(textureTarget),
-          mTexture(textureTarget != 0 ? getInteger(bindingQuery(textureTarget)) : 0) {}
-    ~BindingGuard() {
-        glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, mRenderBuffer);
-        if (mTextureTarget != 0) glBindTexture(mTextureTarget, mTexture);
-    }
-
-  private:
-    GLint mFrameBuffer;
-    GLint mRenderBuffer;
-    GLenum mTextureTarget;
-    GLint mTexture;
-};
-
 // Rows of luminance textures are single bytes: any width needs an unpack alignment of 1.
 class UnpackAlignment {
   public:
-    explicit UnpackAlignment(bool luminance) : mSaved(luminance ? getInteger(GL_UNPACK_ALIGNMENT) : 0) {
+    explicit UnpackAlignment(bool luminance) : mSaved(luminance ? callerbindings::integer(GL_UNPACK_ALIGNMENT) : 0) {
         if (mSaved != 0) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     }
     ~UnpackAlignment() {
@@ -133,13 +93,15 @@ void EglImageImpl::setTextureParameters(GLenum target) const {
 int EglImageImpl::initialize() {
     std::lock_guard<std::mutex> lock(mLock);
     if (mType > IMAGE_TYPE_CUBE_MAP || mType < IMAGE_TYPE_TEXTURE) return kErrorUnsupported;
+    // Initialized again: the objects of the first time go, rather than being lost.
+    freeObjects_l();
     const bool eglPath = mType == IMAGE_TYPE_EGLIMAGE_INPUT || mType == IMAGE_TYPE_EGLIMAGE_OUTPUT ||
                          mType == IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH;
     return eglPath ? initializeEglImage() : initialize2D();
 }
 
 int EglImageImpl::initialize2D() {
-    BindingGuard restore(textureTarget());
+    CallerBindings restore(textureTarget());
     if (mType == IMAGE_TYPE_CUBE_MAP) {
         glGenTextures(1, &mTexture);
         glBindTexture(GL_TEXTURE_CUBE_MAP, mTexture);
@@ -183,7 +145,7 @@ int EglImageImpl::initialize2D() {
 }
 
 int EglImageImpl::initializeEglImage() {
-    BindingGuard restore(textureTarget());
+    CallerBindings restore(textureTarget());
     const bool render = mType != IMAGE_TYPE_EGLIMAGE_INPUT;
     mGraphicBuffer = new GraphicBufferWrapper(
         render ? GraphicBufferWrapper::GRAPHIC_BUFFER_TYPE_RENDER : GraphicBufferWrapper::GRAPHIC_BUFFER_TYPE_TEXTURE,
@@ -256,22 +218,27 @@ int EglImageImpl::initializeEglImage() {
 
 void EglImageImpl::release() {
     std::lock_guard<std::mutex> lock(mLock);
+    freeObjects_l();
+    mEglDisplay = EGL_NO_DISPLAY;
+}
+
+// Deleted without binding anything first: the caller may be drawing into its own target right now (the
+// program manager frees queued images at the start of its draw). GL reverts a binding of a deleted
+// object to 0 by itself, and leaves every other binding as it was.
+void EglImageImpl::freeObjects_l() {
     if (mTexture != 0) {
         glDeleteTextures(1, &mTexture);
         mTexture = 0;
     }
     if (mFrameBuffer != 0) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &mFrameBuffer);
         mFrameBuffer = 0;
     }
     if (mRenderBuffer != 0) {
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
         GL_CHECKED(glDeleteRenderbuffers(1, &mRenderBuffer));
         mRenderBuffer = 0;
     }
     if (mDepthBuffer != 0) {
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
         GL_CHECKED(glDeleteRenderbuffers(1, &mDepthBuffer));
         mDepthBuffer = 0;
     }
@@ -279,7 +246,6 @@ void EglImageImpl::release() {
         GL_CHECKED(eglDestroyImageKHR(mEglDisplay, mEglImage));
     }
     mEglImage = EGL_NO_IMAGE_KHR;
-    mEglDisplay = EGL_NO_DISPLAY;
     if (mGraphicBuffer != nullptr) {
         mGraphicBuffer->release();
         mGraphicBuffer = nullptr;
@@ -387,7 +353,7 @@ PxImage* EglImageImpl::getImageData() {
         case IMAGE_TYPE_FRAMEBUFFER_DEPTH: {
             PxImage* wrap = PxImage_createNew(mWidth, mHeight, kPxFourccRGBA);
             if (wrap == nullptr) return nullptr;
-            BindingGuard restore;
+            CallerBindings restore;
             glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
             GL_CHECKED(glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, (GLvoid*)(wrap->data)));
             return wrap;
@@ -405,7 +371,7 @@ void EglImageImpl::generateMipmap() {
     if (mType == IMAGE_TYPE_EGLIMAGE_INPUT || mTexture == 0) return;
     const GLenum target = textureTarget();
     if (target == 0) return;
-    BindingGuard restore(target);
+    CallerBindings restore(target);
     glBindTexture(target, mTexture);
     glGenerateMipmap(target);
 }
@@ -419,7 +385,7 @@ void EglImageImpl::flushCache() {
         mType == IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH) {
         if (mGraphicBuffer != nullptr) mGraphicBuffer->flush();
     } else if (mType == IMAGE_TYPE_FRAMEBUFFER || mType == IMAGE_TYPE_FRAMEBUFFER_DEPTH) {
-        BindingGuard restore;
+        CallerBindings restore;
         uint32_t scratch = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &scratch);

@@ -32,6 +32,8 @@ class EglImageImpl : public EglImage {
   private:
     int initialize2D();
     int initializeEglImage();
+    // Frees the GL and EGL objects and the graphic buffer; keeps the display. Under the lock.
+    void freeObjects_l();
     void setTextureParameters(GLenum target) const;
     // GL_TEXTURE_2D, GL_TEXTURE_EXTERNAL_OES or GL_TEXTURE_CUBE_MAP; 0 for types without a texture.
     GLenum textureTarget() const;

@@ -37,6 +37,8 @@ android::sp<EglProgram> EglProgram::create(int id) {
 }
 
 int EglProgramImpl::initialize(bool withDefaultVertexShader) {
+    // Initialized again: the first program goes, rather than being lost.
+    release();
     if (!GL_CHECKED_INTO(mProgramId, glCreateProgram())) return kErrorGL;
     if (mProgramId == 0) {
         ALOGE("Could not create a new program");
@@ -60,6 +62,10 @@ void EglProgramImpl::release() {
         GL_CHECKED(glDeleteProgram(mProgramId));
         mProgramId = 0;
     }
+    // The shaders were freed with the program, and GL may hand their names to the next shader made:
+    // detaching a kept name later would take that shader out of a program it belongs to.
+    mVertexId = 0;
+    mFragmentId = 0;
     mIndexer.clear();
 }
 

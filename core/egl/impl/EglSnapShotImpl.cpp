@@ -10,6 +10,7 @@
 #include <utils/Trace.h>
 
 #include "PxImage.h"
+#include "egl/impl/CallerBindings.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
 
@@ -87,6 +88,9 @@ void EglSnapShotImpl::setMaxTextureSize(int size) {
 }
 
 bool EglSnapShotImpl::fitSize(int width, int height, int max, int* fittedWidth, int* fittedHeight) {
+    // A side below 1 counts as 1 before the ratio is taken from it.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
     *fittedWidth = width;
     *fittedHeight = height;
     if (width <= max && height <= max) return false;
@@ -137,8 +141,8 @@ int EglSnapShotImpl::initialize() {
         ALOGW("EGL: The specified dimensions are above OpenGL's capabilities! Cropping to %dx%d pixels.", width,
               height);
     }
-    mWidth = std::max(width, 1);
-    mHeight = std::max(height, 1);
+    mWidth = width;
+    mHeight = height;
     if (mOutput != nullptr) mOutput->release();
     mOutput = EglImage::create(mDisplay, mOutputType, mWidth, mHeight, static_cast<int>(kPxFourccRGBA),
                                GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
@@ -207,47 +211,51 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
     if (baseView == nullptr || (dual && pipView == nullptr)) return fail(kErrorNoResources);
 
     int result = kOk;
-    if (baseView->data != nullptr) {
-        result = uploadInput(*baseView, EglProgramManager::TEXTURE_UNIT_CAMERA, false);
-        if (result != kOk) return fail(result);
-    } else {
-        ALOGD("Using preview data for the 1st camera");
-    }
-    if (dual) {
-        if (pipView->data != nullptr) {
-            result = uploadInput(*pipView, EglProgramManager::TEXTURE_UNIT_CAMERA2, true);
+    {
+        // The caller's target and camera textures come back once the picture is drawn.
+        CallerBindings callerTarget;
+        CallerCameraTextures callerCameras;
+        if (baseView->data != nullptr) {
+            result = uploadInput(*baseView, EglProgramManager::TEXTURE_UNIT_CAMERA, false);
             if (result != kOk) return fail(result);
         } else {
-            ALOGD("Using preview data for the 2nd camera");
+            ALOGD("Using preview data for the 1st camera");
         }
-    }
-    result = mOutput->bindFrameBuffer();
-    if (result != kOk) return fail(result);
+        if (dual) {
+            if (pipView->data != nullptr) {
+                result = uploadInput(*pipView, EglProgramManager::TEXTURE_UNIT_CAMERA2, true);
+                if (result != kOk) return fail(result);
+            } else {
+                ALOGD("Using preview data for the 2nd camera");
+            }
+        }
+        result = mOutput->bindFrameBuffer();
+        if (result != kOk) return fail(result);
 
-    {
-        ATRACE_NAME("VX-TAKEPICTURE_DRAW");
-        const PxImage* sizeFrom = baseView;
-        if (!dual) {
-            manager->setCameraGeometry(baseView->width, baseView->height, 0, 0);
-        } else {
-            manager->setCameraGeometry(baseView->width, baseView->height, pipView->width, pipView->height);
-            if (baseView->data == nullptr && pipView->data != nullptr) sizeFrom = pipView;
+        {
+            ATRACE_NAME("VX-TAKEPICTURE_DRAW");
+            const PxImage* sizeFrom = baseView;
+            if (!dual) {
+                manager->setCameraGeometry(baseView->width, baseView->height, 0, 0);
+            } else {
+                manager->setCameraGeometry(baseView->width, baseView->height, pipView->width, pipView->height);
+                if (baseView->data == nullptr && pipView->data != nullptr) sizeFrom = pipView;
+            }
+            manager->setPreviewGeometry(sizeFrom->width, sizeFrom->height, EglProgramManager::DRAW_TYPE_PICTURE);
+            mOutput->flushCache();
+            manager->onDrawFrame();
+            ALOGD("EGL: Synchronously waiting for rendering...");
+            glFinish();
+            uint32_t pixel = 0;
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
         }
-        manager->setPreviewGeometry(sizeFrom->width, sizeFrom->height, EglProgramManager::DRAW_TYPE_PICTURE);
-        mOutput->flushCache();
-        manager->onDrawFrame();
-        ALOGD("EGL: Synchronously waiting for rendering...");
-        glFinish();
-        uint32_t pixel = 0;
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
-    }
-    mOutput->unbindFrameBuffer();
-    // Drawn: the inputs go before the read-back makes its copy of the picture.
-    for (android::sp<EglImage>& input : mInputs) {
-        if (input == nullptr) continue;
-        input->unbindTexture();
-        input->release();
-        input = nullptr;
+        // Drawn: the inputs go before the read-back makes its copy of the picture.
+        for (android::sp<EglImage>& input : mInputs) {
+            if (input == nullptr) continue;
+            input->unbindTexture();
+            input->release();
+            input = nullptr;
+        }
     }
     lock.unlock();
 
@@ -262,12 +270,14 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
 int EglSnapShotImpl::snapShot(android::sp<EglProgramManager>& manager, OnFrameListener& listener) {
     if (mOutput == nullptr) return kErrorIncomplete;
     if (manager == nullptr) return kErrorBadArgument;
-    int result = mOutput->bindFrameBuffer();
-    if (result != kOk) {
-        ALOGE("EGL: Can not bind FBO. Failed to take a picture.");
-        return result;
-    }
     {
+        // The caller's target comes back once the frame is drawn.
+        CallerBindings callerTarget;
+        const int bound = mOutput->bindFrameBuffer();
+        if (bound != kOk) {
+            ALOGE("EGL: Can not bind FBO. Failed to take a picture.");
+            return bound;
+        }
         ATRACE_NAME("VX-SNAPSHOT_DRAW");
         mOutput->flushCache();
         manager->onDrawFrame();
@@ -275,10 +285,9 @@ int EglSnapShotImpl::snapShot(android::sp<EglProgramManager>& manager, OnFrameLi
         uint32_t pixel = 0;
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
     }
-    mOutput->unbindFrameBuffer();
     ALOGD("EGL: Synchronously waiting for rendering...");
     glFinish();
-    result = readAndPost(listener, kCaptureTimestamp);
+    const int result = readAndPost(listener, kCaptureTimestamp);
     if (result != kOk) ALOGW("EGL: snapShot failed in readAndPost(): %d", result);
     return result;
 }

@@ -22,7 +22,8 @@ class EglSnapShotImpl : public EglSnapShot {
     static int maxTextureSize();
     /// Replaces the maximum (a value below 1 reads it from GL again on next use). For tests.
     static void setMaxTextureSize(int size);
-    /// Fits width x height into max x max keeping the aspect ratio within a pixel; at least 1 x 1.
+    /// Fits width x height into max x max keeping the aspect ratio within a pixel; at least 1 x 1
+    /// (a side below 1 counts as 1).
     /// Returns true when the size had to change.
     static bool fitSize(int width, int height, int max, int* fittedWidth, int* fittedHeight);
     /// The centre window of a picture fitted into max: size and even top-left offset.
