@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
+
 #include "ObjTestSupport.h"
 
 namespace {
@@ -58,9 +61,10 @@ TEST_F(ObjGeometry, QuadBecomesTwoTrianglesWithVFlipped) {
     model->release();
 }
 
-TEST_F(ObjGeometry, TangentFollowsTheTextureAxisAndMissingDataIsZero) {
+TEST_F(ObjGeometry, TangentFollowsTheTextureAxisAndAMissingNormalIsTheFaces) {
     // The triangle (0,0,0), (1,0,0), (0,1,0) with coordinates (0,1), (1,1), (0,0): stored as (0,0), (1,0),
-    // (0,1), so u grows along x: tangent (1, 0, 0). The corners carry no normals.
+    // (0,1), so u grows along x: tangent (1, 0, 0). The corners carry no normals: they take the
+    // counter-clockwise face's, +z.
     const std::string obj =
         ObjText().mtllib().v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).vt(0, 1).vt(1, 1).vt(0, 0).f("1/1 2/2 3/3");
     mPackage.writeModel("tri", obj, kNoMaterials);
@@ -76,7 +80,9 @@ TEST_F(ObjGeometry, TangentFollowsTheTextureAxisAndMissingDataIsZero) {
         EXPECT_FLOAT_EQ(1.0f, v.tangent[0]);
         EXPECT_FLOAT_EQ(0.0f, v.tangent[1]);
         EXPECT_FLOAT_EQ(0.0f, v.tangent[2]);
-        for (float n : v.normal) EXPECT_EQ(0.0f, n);
+        EXPECT_FLOAT_EQ(0.0f, v.normal[0]);
+        EXPECT_FLOAT_EQ(0.0f, v.normal[1]);
+        EXPECT_FLOAT_EQ(1.0f, v.normal[2]);
     }
 
     // A scaled texture axis: u runs 0..0.5 along y, w along -x. f = 1 / (du1 dw2 - du2 dw1) and the
@@ -92,6 +98,48 @@ TEST_F(ObjGeometry, TangentFollowsTheTextureAxisAndMissingDataIsZero) {
     EXPECT_NEAR(0.0f, v.tangent[2], 1e-6);
     model->release();
     second->release();
+}
+
+TEST_F(ObjGeometry, MissingNormalsComeFromTheFacesAsTheirSmoothingGroupsSay) {
+    // Two faces of equal area meeting at a right angle along the edge of positions 1 and 2: A in the
+    // z = 0 plane (normal +z), B in the y = 0 plane (normal +y). Vertices in face order: A 1 2 3, B 2 1 4.
+    const glm::vec3 up(0, 0, 1), side(0, 1, 0), mean = glm::normalize(up + side), given(1, 0, 0);
+    struct Case {
+        const char* name;
+        const char* groupA;
+        const char* groupB;
+        const char* cornersA;
+        glm::vec3 want[6];
+    };
+    const Case cases[] = {
+        {"no groups: flat", "", "", "1 2 3", {up, up, up, side, side, side}},
+        {"s off: flat", "s off", "", "1 2 3", {up, up, up, side, side, side}},
+        {"one group: the shared edge is smooth", "s 1", "", "1 2 3", {mean, mean, up, mean, mean, side}},
+        {"two groups: flat", "s 1", "s 2", "1 2 3", {up, up, up, side, side, side}},
+        {"vn given: kept, the other face still smooth",
+         "s 1",
+         "",
+         "1//1 2//1 3//1",
+         {given, given, given, mean, mean, side}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjText text;
+        text.mtllib().v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).v(0, 0, 1).vn(1, 0, 0);
+        if (*c.groupA) text.line(c.groupA);
+        text.f(c.cornersA);
+        if (*c.groupB) text.line(c.groupB);
+        text.f("2 1 4");
+        const std::string folder = "roof" + std::to_string(&c - cases);
+        mPackage.writeModel(folder, text, kNoMaterials);
+        auto model = objtest::loadModel(mPackage, folder);
+        ASSERT_EQ(6, model->meshes()[0].count);
+        for (size_t k = 0; k < 6; ++k) {
+            const objtest::Vertex v = vertexAt(*model, k);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.want[k][i], v.normal[i], 1e-6) << "vertex " << k;
+        }
+        model->release();
+    }
 }
 
 TEST_F(ObjGeometry, SubMeshesFollowEachOtherInOneBuffer) {

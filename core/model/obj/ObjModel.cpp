@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include <GLES2/gl2.h>
 #include <log/log.h>
@@ -85,6 +87,13 @@ bool normalized(const Vec3& v, Vec3& out) {
     if (!(length > 0.0f) || !std::isfinite(length)) return false;
     out = {v[0] / length, v[1] / length, v[2] / length};
     return true;
+}
+
+// (p1 - p0) x (p2 - p0): the normal of a counter-clockwise face, twice its area long.
+Vec3 faceCross(const Vec3 p[3]) {
+    const Vec3 a = sub(p[1], p[0]);
+    const Vec3 b = sub(p[2], p[0]);
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 // The tangent of triangle (p0, p1, p2) with texture coordinates (u, w) (w = 1 - v), not normalised.
@@ -242,6 +251,24 @@ void ObjModel::applyMaterial(const std::vector<tinyobj::material_t>& materials, 
 
 void ObjModel::appendTriangles(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, MeshInfo& mesh) {
     const std::vector<tinyobj::index_t>& indices = shape.mesh.indices;
+    const std::vector<unsigned int>& groups = shape.mesh.smoothing_group_ids;  // one per triangle
+    auto groupOf = [&groups](size_t t) { return t / 3 < groups.size() ? groups[t / 3] : 0u; };
+    auto positionOf = [&attrib](const tinyobj::index_t& i) {
+        const size_t v = static_cast<size_t>(i.vertex_index) * 3;
+        return Vec3{attrib.vertices[v], attrib.vertices[v + 1], attrib.vertices[v + 2]};
+    };
+    // Area-weighted face normals summed by smoothing group and position, for the vertices without "vn".
+    std::map<std::pair<unsigned int, int>, Vec3> smooth;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const tinyobj::index_t* corner = &indices[t];
+        if (groupOf(t) == 0 || !indicesInRange(attrib, corner)) continue;
+        const Vec3 p[3] = {positionOf(corner[0]), positionOf(corner[1]), positionOf(corner[2])};
+        const Vec3 n = faceCross(p);
+        for (int k = 0; k < 3; ++k) {
+            Vec3& sum = smooth[{groupOf(t), corner[k].vertex_index}];
+            for (int c = 0; c < 3; ++c) sum[c] += n[c];
+        }
+    }
     bool first = true;
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         const tinyobj::index_t* corner = &indices[t];
@@ -264,6 +291,13 @@ void ObjModel::appendTriangles(const tinyobj::attrib_t& attrib, const tinyobj::s
                 uv[k][0] = attrib.texcoords[i];
                 uv[k][1] = 1.0f - attrib.texcoords[i + 1];
             }
+        }
+        Vec3 flat = {0.0f, 0.0f, 0.0f};
+        normalized(faceCross(p), flat);
+        for (int k = 0; k < 3; ++k) {
+            if (corner[k].normal_index >= 0) continue;
+            const auto shared = smooth.find({groupOf(t), corner[k].vertex_index});
+            if (shared == smooth.end() || !normalized(shared->second, n[k])) n[k] = flat;
         }
         const Vec3 tangent = triangleTangent(p, uv);
         for (int k = 0; k < 3; ++k) {

@@ -4,6 +4,11 @@
 // model's own texture cache. A package model reads "model.obj" and "model.mtl" of its folder (both must
 // exist); a model with an empty package reads one OBJ file from the file system.
 //
+// A face vertex without a "vn" normal gets one from the faces, as the format's smoothing groups say: in a
+// group ("s 1" and on), the area-weighted mean of the normals of the shape's faces of that group that
+// share its position; outside any group ("s off", or no "s" at all), its own face's flat normal. Faces
+// are taken counter-clockwise; a face without area leaves the normal at 0, 0, 0.
+//
 // Malformed input: a triangle with an index outside the parsed arrays is left out; texture names that are
 // absolute or have a ".." component are not loaded; a triangle whose texture coordinates give no
 // direction gets its first edge (else its second, else (1, 0, 0)), at length 1, as its tangent.
