@@ -33,9 +33,9 @@ bool TextureWindow::isWhole() const {
 }
 
 void TextureWindow::map(const float* in, float* out, int pairs) const {
-    for (int i = 0; i < pairs; ++i) {
-        out[2 * i] = s0 + in[2 * i] * (s1 - s0);
-        out[2 * i + 1] = t0 + in[2 * i + 1] * (t1 - t0);
+    for (int i = 0; i < pairs; ++i, in += 2, out += 2) {
+        out[0] = s0 + in[0] * (s1 - s0);
+        out[1] = t0 + in[1] * (t1 - t0);
     }
 }
 
@@ -44,9 +44,8 @@ void TextureWindow::removeFrom(float transform[16]) const {
     // The s and t rows become (row - offset x w row) / extent: the window's 0..1 again.
     const float ws = s1 - s0;
     const float wt = t1 - t0;
-    for (int column = 0; column < 4; ++column) {
-        const float w = transform[4 * column + 3];
-        transform[4 * column] = (transform[4 * column] - s0 * w) / ws;
-        transform[4 * column + 1] = (transform[4 * column + 1] - t0 * w) / wt;
+    for (float* column = transform; column != transform + 16; column += 4) {
+        column[0] = (column[0] - s0 * column[3]) / ws;
+        column[1] = (column[1] - t0 * column[3]) / wt;
     }
 }
