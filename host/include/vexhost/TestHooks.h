@@ -58,8 +58,9 @@ void runAtNextSwap(std::function<void()> task);
 // already signalled. While make is set, it gets make(buffer) instead: a descriptor that make gives away
 // (it must signal once written to, as an eventfd does), or -1 for none. While waiting is set, sync_wait
 // calls it with the descriptor, on the waiting thread, before it waits; waiting may signal the fence or
-// hand that to another thread. Empty functions restore the defaults. Any thread; make and waiting run
-// without any of the host's locks held.
+// hand that to another thread. Empty functions restore the defaults. Once this returns, no call of the
+// earlier functions is running any more (so it must not be called from inside one). Any thread; make
+// and waiting run without any of the host's locks held.
 void setFenceHooks(std::function<int(const ANativeWindowBuffer&)> make, std::function<void(int)> waiting);
 
 // The folder that stands for the device's "/": VEXLO_DEVICE_ROOT, else "device/" beside libvexhost.so.

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -18,8 +19,11 @@
 namespace vexgfx {
 namespace {
 
+// The tests' hooks, and how many calls of them are running: a change waits until none is.
 struct FenceHooks {
     std::mutex lock;
+    std::condition_variable idle;
+    int running = 0;
     std::function<int(const ANativeWindowBuffer&)> make;
     std::function<void(int)> waiting;
 };
@@ -28,15 +32,28 @@ FenceHooks& hooks() {
     return h;
 }
 
+// The hook that member picks, counted as running until the returned guard goes.
+template <typename F>
+struct HookCall {
+    explicit HookCall(F FenceHooks::*member) {
+        std::lock_guard<std::mutex> l(hooks().lock);
+        function = hooks().*member;
+        if (function) ++hooks().running;
+    }
+    ~HookCall() {
+        if (!function) return;
+        std::lock_guard<std::mutex> l(hooks().lock);
+        --hooks().running;
+        hooks().idle.notify_all();
+    }
+    F function;
+};
+
 }  // namespace
 
 int makeDequeueFence(const ANativeWindowBuffer& buffer) {
-    std::function<int(const ANativeWindowBuffer&)> make;
-    {
-        std::lock_guard<std::mutex> l(hooks().lock);
-        make = hooks().make;
-    }
-    if (make) return make(buffer);
+    HookCall<std::function<int(const ANativeWindowBuffer&)>> make(&FenceHooks::make);
+    if (make.function) return make.function(buffer);
     // Nothing here reads a buffer after giving it back: the fence has signalled already.
     return eventfd(1, EFD_CLOEXEC);
 }
@@ -58,12 +75,10 @@ extern "C" int sync_wait(int fd, int timeout) {
         errno = EINVAL;
         return -1;
     }
-    std::function<void(int)> waiting;
     {
-        std::lock_guard<std::mutex> l(vexgfx::hooks().lock);
-        waiting = vexgfx::hooks().waiting;
+        vexgfx::HookCall<std::function<void(int)>> waiting(&vexgfx::FenceHooks::waiting);
+        if (waiting.function) waiting.function(fd);
     }
-    if (waiting) waiting(fd);
     pollfd p = {fd, POLLIN, 0};
     for (;;) {
         const int ready = poll(&p, 1, timeout < 0 ? -1 : timeout);
@@ -84,9 +99,11 @@ extern "C" int sync_wait(int fd, int timeout) {
 namespace vexhost {
 
 void setFenceHooks(std::function<int(const ANativeWindowBuffer&)> make, std::function<void(int)> waiting) {
-    std::lock_guard<std::mutex> l(vexgfx::hooks().lock);
-    vexgfx::hooks().make = std::move(make);
-    vexgfx::hooks().waiting = std::move(waiting);
+    vexgfx::FenceHooks& h = vexgfx::hooks();
+    std::unique_lock<std::mutex> l(h.lock);
+    h.make = std::move(make);
+    h.waiting = std::move(waiting);
+    h.idle.wait(l, [&h] { return h.running == 0; });
 }
 
 }  // namespace vexhost
