@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "ExternalTestSupport.h"
 #include "filter/external/ExternalFilterLibrary.h"
@@ -132,6 +135,56 @@ TEST(downloaded_library, a_record_without_destroy_keeps_its_library) {
     EXPECT_STREQ("test filter", wrapper->getName(wrapper));
     EXPECT_EQ(0, vex_test_plugin_probe()->destroyed);
     std::free(wrapper);  // the test library allocates its record with calloc; nobody else can free it
+}
+
+/// Open descriptors of the process, and its mappings of memory files of filter libraries.
+struct Resources {
+    int descriptors = 0;
+    int mappings = 0;
+    bool operator==(const Resources& o) const { return descriptors == o.descriptors && mappings == o.mappings; }
+};
+
+Resources resources() {
+    Resources r;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++r.descriptors;
+    }
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("vexlo-filter-library") != std::string::npos) ++r.mappings;
+    }
+    return r;
+}
+
+TEST(downloaded_library, a_library_without_destroy_costs_one_mapping_however_often_it_is_opened) {
+    DeviceRoot root("no_destroy_again");
+    root.installDownloaded(VEX_TEST_PLUGIN_NODESTROY, kDownloadedFile);
+    root.installDownloaded(VEX_TEST_PLUGIN_FULL, "wavepack.libfull.so");
+    std::vector<ExternalFilterWrapper*> records;  // nobody but the test can free them
+    const auto cycle = [&](const std::string& file) {
+        ExternalFilterLibrary library;
+        ASSERT_EQ(ExternalFilterLibrary::kOpened, library.open(downloadedPath(file).c_str())) << library.error();
+        ASSERT_EQ(ExternalFilterLibrary::kOpened, library.create());
+        ASSERT_NE(nullptr, library.wrapper());
+        if (!library.hasDestroy()) records.push_back(library.wrapper());
+    };
+    cycle(kDownloadedFile);
+    cycle("wavepack.libfull.so");
+    const Resources settled = resources();
+    EXPECT_GE(settled.mappings, 1);
+    for (int i = 0; i < 10; ++i) {
+        cycle(kDownloadedFile);
+        cycle("wavepack.libfull.so");
+    }
+    EXPECT_TRUE(resources() == settled) << "descriptors " << settled.descriptors << " -> " << resources().descriptors
+                                        << ", mappings " << settled.mappings << " -> " << resources().mappings;
+    // Each open still made a record of its own, and the kept library still answers.
+    EXPECT_EQ(22, vex_test_plugin_probe()->created);
+    EXPECT_EQ(11, vex_test_plugin_probe()->destroyed);
+    ASSERT_EQ(11u, records.size());
+    EXPECT_STREQ("test filter", records.back()->getName(records.back()));
+    for (ExternalFilterWrapper* record : records) std::free(record);
 }
 
 }  // namespace

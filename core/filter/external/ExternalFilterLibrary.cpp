@@ -8,15 +8,23 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include <openssl/evp.h>
 
+#include "filter/external/ElfDynamicSection.h"
+#include "filter/external/LibrarySearchPaths.h"
 #include "platform/device/DevicePath.h"
 
 namespace {
@@ -26,6 +34,11 @@ constexpr size_t kDigestHexDigits = 2 * kDigestBytes;
 constexpr const char* kDigestSuffix = ".sha256";
 constexpr size_t kCopyChunk = size_t{64} * 1024;
 constexpr const char* kUnnamed = "(unnamed)";
+// The root of everything downloaded, which no library may search.
+constexpr const char* kDownloadRoot = "/data/DownFilters/";
+// Needed libraries of needed libraries are followed this deep; a needed library is read up to this size.
+constexpr int kMaxDependencyDepth = 8;
+constexpr off_t kMaxDependencyBytes = off_t{256} << 20;
 
 using Digest = std::array<unsigned char, kDigestBytes>;
 
@@ -148,6 +161,122 @@ int copyAndHash(int source, Digest* digest, std::string* error) {
     return copy.take();
 }
 
+Digest digestOf(const std::vector<uint8_t>& bytes) {
+    Digest digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != kDigestBytes) {
+        digest.fill(0);
+    }
+    return digest;
+}
+
+/// The whole regular file at path (never a FIFO or a link); false with error set.
+bool readDependency(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxDependencyBytes) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    bytes->resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes->size()) {
+        const ssize_t n = ::read(fd.get(), bytes->data() + got, bytes->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = "cannot read " + path;
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+/// Checks what the loader would do with the dynamic section of a library in the download folder
+/// (LibrarySearchPaths.h): a needed library there is allowed when it is a plain file of the download
+/// folder whose digest matches its own record, and passes the same checks. seen holds the files being
+/// checked, so that libraries that need each other end.
+bool dependenciesAreSafe(const uint8_t* bytes, size_t size, int depth, std::set<std::string>* seen,
+                         std::string* error) {
+    ElfDynamicSection section;
+    std::string why;
+    if (!readElfDynamicSection(bytes, size, &section, &why)) {
+        *error = "not a library that can be checked: " + why;
+        return false;
+    }
+    const std::string libraryFolder = normalisedFolder(DevicePath::resolve(ExternalFilterLibrary::kDownloadedLibDir));
+    LibrarySearchPolicy policy;
+    policy.downloadFolders = {DevicePath::resolve(kDownloadRoot), kDownloadRoot};
+    policy.originFolder = libraryFolder;
+    if (const char* path = std::getenv("LD_LIBRARY_PATH")) {
+        std::string entry;
+        for (const char* c = path;; ++c) {
+            if (*c == ':' || *c == ';' || *c == '\0') {
+                policy.libraryPath.push_back(entry);
+                entry.clear();
+                if (*c == '\0') break;
+            } else {
+                entry.push_back(*c);
+            }
+        }
+    }
+    policy.hasOwnRecord = [&](const std::string& path, std::string* reason) {
+        const size_t slash = path.rfind('/');
+        const std::string name = path.substr(slash + 1);
+        if (path.substr(0, slash) != libraryFolder || !ExternalFilterLibrary::isPlainFileName(name)) {
+            *reason = "not a file of the download folder";
+            return false;
+        }
+        if (depth >= kMaxDependencyDepth) {
+            *reason = "needed libraries nested too deep";
+            return false;
+        }
+        if (!seen->insert(name).second) return true;
+        Digest recorded{};
+        std::vector<uint8_t> dependency;
+        if (!readRecordedDigest(name, &recorded, reason) || !readDependency(path, &dependency, reason)) return false;
+        if (digestOf(dependency) != recorded) {
+            *reason = "digest mismatch for " + path;
+            return false;
+        }
+        return dependenciesAreSafe(dependency.data(), dependency.size(), depth + 1, seen, reason);
+    };
+    return searchPathsAreSafe(section, policy, error);
+}
+
+/// dependenciesAreSafe on the sealed copy behind fd.
+bool sealedCopyIsSafe(int fd, const std::string& fileName, std::string* error) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        *error = "an empty library";
+        return false;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        *error = std::string("cannot map the copy: ") + std::strerror(errno);
+        return false;
+    }
+    std::set<std::string> seen{fileName};
+    const bool safe = dependenciesAreSafe(static_cast<const uint8_t*>(mapped), size, 0, &seen, error);
+    ::munmap(mapped, size);
+    return safe;
+}
+
+/// Downloaded libraries that stay mapped because a record of theirs could not be destroyed, by digest: the
+/// same library opened again reuses its mapping (and the descriptor that keeps its name) instead of adding
+/// another one each time.
+struct KeptLibrary {
+    void* handle;
+    int memoryFile;
+};
+std::mutex sKeptLock;
+std::map<Digest, KeptLibrary>& keptLibraries() {
+    static std::map<Digest, KeptLibrary> kept;
+    return kept;
+}
+
 /// True when an object of that exact name is loaded (the loader would hand it out again for the name).
 bool isLoadedName(const std::string& name) {
     struct Search {
@@ -235,6 +364,22 @@ int ExternalFilterLibrary::open(const char* devicePath) {
         mError = "digest mismatch for " + resolved;
         return kNotVerified;
     }
+    // The digest proves only this file: where its dynamic section sends the loader for more code must be
+    // as trustworthy.
+    if (!sealedCopyIsSafe(copy.get(), fileName, &mError)) {
+        mError = resolved + ": " + mError;
+        return kNotVerified;
+    }
+    {
+        std::lock_guard<std::mutex> lock(sKeptLock);
+        const auto kept = keptLibraries().find(actual);
+        if (kept != keptLibraries().end()) {
+            mHandle = kept->second.handle;
+            mDigest = actual;
+            mKept = true;
+            return kOpened;
+        }
+    }
     // The loader hands out an object already loaded under the same name, so the name of the copy must be
     // new: move the descriptor to a number that no loaded object is named after.
     int fd = copy.take();
@@ -256,6 +401,7 @@ int ExternalFilterLibrary::open(const char* devicePath) {
     }
     // Kept open while the library is mapped, so that no other copy can take its name.
     mMemoryFile = fd;
+    mDigest = actual;
     return kOpened;
 }
 
@@ -354,13 +500,21 @@ void ExternalFilterLibrary::close() {
             unload = false;  // the record cannot be freed: its code must stay mapped
         }
     }
-    if (unload) {
+    if (mKept) {
+        // Shared with records that could not be destroyed: it stays mapped whatever this one did.
+    } else if (unload) {
         dlclose(mHandle);
         if (mMemoryFile >= 0) ::close(mMemoryFile);
+    } else if (mMemoryFile >= 0) {
+        // A downloaded library that stays mapped keeps its memory file's descriptor too, so that its name
+        // stays unique; the next open of the same library takes this mapping again.
+        std::lock_guard<std::mutex> lock(sKeptLock);
+        keptLibraries().emplace(mDigest, KeptLibrary{mHandle, mMemoryFile});
     }
-    // A library that stays mapped keeps its memory file's descriptor too, so that its name stays unique.
     mHandle = nullptr;
     mMemoryFile = -1;
+    mKept = false;
+    mDigest.fill(0);
     mWrapper = nullptr;
     mTextureDirectory.clear();
     mPackageName.clear();

@@ -7,12 +7,20 @@
 // download folder. The file is opened once, copied into a sealed anonymous memory file while it is hashed,
 // and the loader maps exactly that copy ("/proc/self/fd/N" of the sealed file), so the bytes that were
 // hashed are the bytes that run. Without a record, with a malformed one or on a mismatch the library is
-// not opened. Preinstalled libraries (kSystemLibDir) are opened as they are.
+// not opened. Nor is it when the copy's dynamic section lets the loader fetch code from where nobody
+// recorded it (LibrarySearchPaths.h): a search path into the download folder or into a folder others may
+// write, or a needed library there without a digest record of its own. Preinstalled libraries
+// (kSystemLibDir) are opened as they are.
+//
+// A downloaded library whose record cannot be destroyed (no "Destroy") stays mapped; opening the same
+// library again reuses that mapping, so that such libraries cost one mapping and one descriptor each,
+// however often they are opened.
 //
 // Thread: one thread at a time; the record's slots follow the threads named in vexlo_filter_plugin.h.
 #pragma once
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,7 +58,8 @@ class ExternalFilterLibrary {
 
     /// Opens the library at the fixed device path devicePath (a library already open is closed first).
     /// kOpened; kNotVerified for a downloaded library that fails verification (also a path below
-    /// kDownloadedLibDir that names no plain file in it); kNotOpened otherwise (null path included, and
+    /// kDownloadedLibDir that names no plain file in it, and a library whose search paths or needed
+    /// libraries are refused); kNotOpened otherwise (null path included, and
     /// any path with a ".." component).
     /// error() says why. Nothing of the library runs unless it is kOpened.
     int open(const char* devicePath);
@@ -84,13 +93,15 @@ class ExternalFilterLibrary {
     int releaseGL(std::vector<GLuint>* textures, const void** rawNames = nullptr, int* rawCount = nullptr) const;
 
     /// Calls "Destroy" with the record and closes the library. When the record exists but "Destroy" is
-    /// missing, the library stays mapped for good (the record cannot be freed) and is only forgotten.
-    /// Calling it again does nothing.
+    /// missing, the library stays mapped for good (the record cannot be freed) and is only forgotten; a
+    /// downloaded one is kept for the next open of the same library. Calling it again does nothing.
     void close();
 
   private:
     void* mHandle = nullptr;
     int mMemoryFile = -1;
+    std::array<unsigned char, 32> mDigest{};  // of a downloaded library
+    bool mKept = false;                       // the mapping of a library that stays loaded, shared
     ExternalFilterWrapper* mWrapper = nullptr;
     std::string mError;
     std::string mTextureDirectory;
