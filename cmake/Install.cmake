@@ -1,6 +1,6 @@
 # cmake --install BUILD --prefix P lays out what an outside project builds and runs against:
 #   P/lib/                        the three shared libraries (they find each other beside themselves)
-#   P/include/                    the engine's public headers and the host headers they include
+#   P/include/                    the engine's public headers, PxImage.h and the host headers they include
 #   P/share/java/vexlo.jar        the Java classes
 #   P/share/veximaging/device/    the device's data files (point VEXLO_DEVICE_ROOT here)
 #   P/lib/cmake/VexImaging/       the package file: find_package(VexImaging) gives VexImaging::veximaging,
@@ -20,6 +20,8 @@ install(TARGETS veximaging vexhost pxcore LIBRARY DESTINATION ${CMAKE_INSTALL_LI
 # screen that stand in for a device's camera and display (a native camera stack drives them).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/veximaging DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
+# The image record that OnFrameListener and OpenGLManager::applyToPicture pass.
+install(FILES ${PROJECT_SOURCE_DIR}/pxcore/include/PxImage.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 set(VEX_INSTALLED_HOST_HEADERS
     android/native_window.h
     gui/IGraphicBufferProducer.h

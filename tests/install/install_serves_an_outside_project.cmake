@@ -18,7 +18,7 @@ run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
 
 set(expected
     lib/libveximaging.camera.vexlo.so lib/libpxcore.so lib/libvexhost.so
-    include/veximaging/Processors.h include/veximaging/OpenGLManager.h include/utils/RefBase.h
+    include/veximaging/Processors.h include/veximaging/OpenGLManager.h include/PxImage.h include/utils/RefBase.h
     share/java/vexlo.jar share/veximaging/device
     lib/cmake/VexImaging/VexImagingConfig.cmake lib/cmake/VexImaging/VexImagingConfigVersion.cmake)
 foreach(path ${expected})
@@ -59,6 +59,10 @@ set(device ${prefix}/share/veximaging/device)
 run("the outside caller" ${CMAKE_COMMAND} -E env VEXLO_DEVICE_ROOT=${device} ${WORK}/outside/outside_caller)
 if(NOT last_output MATCHES "processors made and released: 5")
   message(FATAL_ERROR "the outside caller did not finish:\n${last_output}")
+endif()
+run("the outside picture" ${CMAKE_COMMAND} -E env VEXLO_DEVICE_ROOT=${device} ${WORK}/outside/outside_picture)
+if(NOT last_output MATCHES "picture through the listener: 96x80")
+  message(FATAL_ERROR "the outside picture did not arrive:\n${last_output}")
 endif()
 run("the README's native example" ${CMAKE_COMMAND} -E env VEXLO_DEVICE_ROOT=${device}
     ${WORK}/outside/readme_first_frame)
