@@ -209,6 +209,29 @@ TEST_F(SnapshotTest, SnapshotDrawsTheBoundCamera) {
     EXPECT_EQ(camera.at(0, 1), mListener.frames()[0].at(0, 1));
 }
 
+// A filter switch just before a capture queues the old filter's frame-buffer images; the manager frees
+// them at the start of the capture's draw, which must still land in the capture's own target.
+TEST_F(SnapshotTest, ImagesFreedAtTheStartOfACaptureLeaveTheCaptureDrawn) {
+    const Picture camera = positionPicture(6, 4);
+    makeCamera(camera);
+    mManager->setPreviewGeometry(6, 4, EglProgramManager::DRAW_TYPE_SNAPSHOT);
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "snapshot" : "picture");
+        mManager->releaseEglImage(makeTarget(6, 4));
+        android::sp<EglSnapShot> snapshot = makeSnapshot(6, 4);
+        if (kind == 0) {
+            ASSERT_EQ(0, snapshot->snapShot(mManager, mListener));
+        } else {
+            PxImage sizeOnly(kPxFourccNV21);  // drawn from the live camera
+            sizeOnly.width = 6;
+            sizeOnly.height = 4;
+            ASSERT_EQ(0, snapshot->takePicture(&sizeOnly, nullptr, mManager, mListener));
+        }
+        ASSERT_TRUE(mListener.waitForFrames(kind + 1));
+        EXPECT_EQ(camera.pixels, mListener.frames()[kind].pixels) << "the capture was not drawn into its target";
+    }
+}
+
 TEST_F(SnapshotTest, PictureWithoutPixelsDrawsTheLiveCameraAtItsSize) {
     const Picture camera = positionPicture(4, 4);
     makeCamera(camera);
