@@ -96,6 +96,8 @@ class GltfBuilder {
         mViews.push_back(json);
         return static_cast<int>(mViews.size()) - 1;
     }
+    /// The buffer view of the array added last (each array has a view of its own).
+    int lastView() const { return static_cast<int>(mViews.size()) - 1; }
     const std::vector<uint8_t>& bytes() const { return mBytes; }
 
     /// The document: asset, the buffer (as a data URI, or as uri with bufferUri), views, accessors, and

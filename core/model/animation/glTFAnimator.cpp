@@ -440,6 +440,13 @@ bool glTFAnimator::getCurrentAnimation(std::map<int, ModelNode>& nodes, int node
         if (!hasTranslation) translation = rest->second.restTranslation;
         if (!hasRotation) rotation = rest->second.restRotation;
         if (!hasScale) scale = rest->second.restScale;
+        if (rest->second.restIsMatrix && !hasRotation && !hasScale) {
+            // The matrix keeps its upper 3 x 3; only a translation track moves it.
+            glm::mat4 local = rest->second.fileMatrix;
+            local[3] = glm::vec4(translation, 1.0f);
+            m = m * local;
+            return true;
+        }
     }
     const glm::mat4 identity(1.0f);
     m = m * glm::translate(identity, translation) * glm::mat4_cast(rotation) * glm::scale(identity, scale);
@@ -474,6 +481,12 @@ void glTFAnimator::buildConstantSkins(std::map<int, ModelNode>& nodes, int node)
     if (record.skeleton >= 0) {
         mVisitedJoints.clear();
         buildSubConstantSkinAnimationParameter(nodes, node, record.skeleton, glm::mat4(1.0f));
+        ModelNode& skinned = nodes.at(node);
+        for (int joint : record.joints) {
+            const auto found = nodes.find(joint);
+            if (found == nodes.end() || mVisitedJoints.count(joint) != 0) continue;
+            skinned.inverseBindMatrices.emplace(joint, inverseOrIdentity(found->second.globalMatrix));
+        }
     }
     for (int child : record.children) buildConstantSkins(nodes, child);
 }
@@ -512,13 +525,21 @@ void glTFAnimator::buildSubNodeAnimationParameter(std::map<int, ModelNode>& node
     const glm::mat4 r = glm::mat4_cast(record.restRotation);
     const glm::mat4 t = glm::translate(identity, record.restTranslation);
     const glm::mat4 s = glm::scale(identity, record.restScale);
+    // The rest transform T x R x S; a matrix that does not decompose stands for it unchanged.
+    const glm::mat4 rest = record.restIsMatrix ? record.fileMatrix : t * r * s;
     glm::mat4 local(1.0f);
-    if (record.controlType == CONTROL_TYPE_EYE) {
-        local = t * (control.mEyeType == 0 ? control.mEyeMatrix * r : r) * s;
-    } else if (record.controlType == CONTROL_TYPE_HEAD) {
-        local = t * glm::mat4_cast(glm::inverse(control.mHeadRotation)) * r * s;
+    if (record.controlType == CONTROL_TYPE_EYE || record.controlType == CONTROL_TYPE_HEAD) {
+        // The control's rotation goes between the rest translation and the rest rotation:
+        // T x turn x R x S = T x turn x inverse(T) x rest.
+        glm::mat4 turn(1.0f);
+        if (record.controlType == CONTROL_TYPE_HEAD) {
+            turn = glm::mat4_cast(glm::inverse(control.mHeadRotation));
+        } else if (control.mEyeType == 0) {
+            turn = control.mEyeMatrix;
+        }
+        local = t * turn * glm::translate(identity, -record.restTranslation) * rest;
     } else if (!getCurrentAnimation(nodes, node, local)) {
-        local = t * r * s;
+        local = rest;
     }
     record.localMatrix = local;
     record.globalMatrix = parent * local;
@@ -539,6 +560,16 @@ void glTFAnimator::buildSkinAnimationParameter(std::map<int, ModelNode>& nodes, 
             const glm::mat4 n = inverseOrIdentity(record.globalMatrix);
             mVisitedJoints.clear();
             buildSubSkinAnimationParameter(nodes, node, record.skeleton, p, n);
+            // Joints outside the skeleton's subtree (under another root of the scene) follow their own
+            // global matrices.
+            ModelNode& skinned = nodes.at(node);
+            for (int joint : record.joints) {
+                const auto found = nodes.find(joint);
+                if (found == nodes.end() || mVisitedJoints.count(joint) != 0) continue;
+                const glm::mat4& inverseBind =
+                    skinned.inverseBindMatrices.emplace(joint, glm::mat4(1.0f)).first->second;
+                skinned.jointMatrices[joint] = n * found->second.globalMatrix * inverseBind;
+            }
         }
     }
     for (int child : record.children) buildSkinAnimationParameter(nodes, child);

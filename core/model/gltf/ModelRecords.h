@@ -118,9 +118,12 @@ struct ModelNode {
     glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};  // glm takes w first: (x, y, z, w) = (0, 0, 0, 1)
     glm::vec3 restScale{1.0f};
     glm::mat4 fileMatrix{1.0f};  // "matrix" when the node has no translation, rotation or scale
+    // The "matrix" does not decompose (singular, or scaled too small for the decomposition): it stands
+    // for the rest transform itself, and restTranslation is its last column.
+    bool restIsMatrix = false;
     int parent = -1;
     std::vector<int> children;
-    int skeleton = -1;  // skin skeleton root; -1 without a skin
+    int skeleton = -1;  // skin skeleton root: the skin's "skeleton", else its joints' common root; -1 without a skin
     std::vector<int> joints;
     std::map<int, glm::mat4> inverseBindMatrices;  // by joint node index
     std::map<int, glm::mat4> jointMatrices;        // by joint node index; written by the animator

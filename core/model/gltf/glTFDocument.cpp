@@ -12,6 +12,7 @@
 #include <log/log.h>
 
 #include "model/gltf/ModelRecords.h"
+#include "model/gltf/glTFGeometry.h"
 
 namespace gltfdoc {
 
@@ -69,6 +70,26 @@ float floatValue(const tinygltf::Model& model, const tinygltf::Accessor& accesso
     return v;
 }
 
+// Joint indices past the matrices that reach the programs take the last one, in the document's own
+// bytes, so that the buffer view goes to GL as it is. The accessor is readable, of unsigned bytes or
+// shorts.
+void clampJoints(tinygltf::Model& model, const tinygltf::Accessor& accessor) {
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
+    const size_t size = accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ? 1 : 2;
+    const size_t components = static_cast<size_t>(componentCount(accessor));
+    unsigned char* base =
+        model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset;
+    for (size_t i = 0; i < accessor.count; ++i) {
+        for (size_t k = 0; k < components; ++k) {
+            unsigned char* p = base + i * strideOf(model, accessor) + k * size;
+            const unsigned value = size == 1 ? p[0] : static_cast<unsigned>(p[0] | (p[1] << 8));
+            if (value < static_cast<unsigned>(kMaxJoints)) continue;
+            p[0] = static_cast<unsigned char>(kMaxJoints - 1);
+            if (size == 2) p[1] = 0;
+        }
+    }
+}
+
 // Scene graph: every node reached once, within the depth limit.
 bool visitNode(const tinygltf::Model& model, int node, int depth, std::set<int>& reached) {
     if (!inRange(node, model.nodes.size())) {
@@ -124,6 +145,8 @@ bool checkPrimitive(tinygltf::Model& model, int mesh, int index, tinygltf::Primi
             positionCount = count;
         }
         if (type != ModelAttribute::ATTRIBUTE_COLOR_0) counts.push_back(count);
+        if (type == ModelAttribute::ATTRIBUTE_JOINTS_0)
+            clampJoints(model, model.accessors[static_cast<size_t>(accessor)]);
     }
 
     // Vertices a draw reads: one past the largest index, or the position count.
@@ -308,8 +331,11 @@ size_t elementSize(const tinygltf::Accessor& accessor) {
 }
 
 bool isReadable(const tinygltf::Model& model, int accessor) {
-    if (!inRange(accessor, model.accessors.size())) return false;
-    const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(accessor)];
+    return inRange(accessor, model.accessors.size()) &&
+           isReadable(model, model.accessors[static_cast<size_t>(accessor)]);
+}
+
+bool isReadable(const tinygltf::Model& model, const tinygltf::Accessor& a) {
     if (a.sparse.isSparse || !inRange(a.bufferView, model.bufferViews.size())) return false;
     const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
     if (!inRange(view.buffer, model.buffers.size())) return false;
@@ -338,6 +364,8 @@ bool checkDocument(tinygltf::Model& model) {
     for (int root : model.scenes[static_cast<size_t>(scene)].nodes) {
         if (!visitNode(model, root, 0, reached)) return false;
     }
+
+    const size_t dense = densifySparseAccessors(model);
 
     for (size_t i = 0; i < model.images.size(); ++i) {
         std::string& uri = model.images[i].uri;
@@ -425,6 +453,7 @@ bool checkDocument(tinygltf::Model& model) {
         }
         animation.channels = std::move(kept);
     }
+    addFlatNormals(model, kMaxMadeBytes - dense);
     return true;
 }
 

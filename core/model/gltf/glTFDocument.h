@@ -42,10 +42,13 @@ int componentCount(const tinygltf::Accessor& accessor);
 /// element of the accessor (with the view's stride) lies inside the view. Sparse accessors and accessors
 /// without a buffer view are not readable.
 bool isReadable(const tinygltf::Model& model, int accessor);
+bool isReadable(const tinygltf::Model& model, const tinygltf::Accessor& accessor);
 
 /// Checks and repairs the document as described above. The scene drawn is max(defaultScene, 0). False
 /// (with an error line) when the structure is broken: no such scene, a node index that names no node, a
-/// cycle, a node reached twice, or a tree deeper than kMaxNodeDepth.
+/// cycle, a node reached twice, or a tree deeper than kMaxNodeDepth. On the way, sparse accessors become
+/// dense before anything is checked, joint indices past the programs' matrices take the last matrix, and
+/// triangle primitives without normals get flat ones once they have passed (glTFGeometry.h).
 bool checkDocument(tinygltf::Model& model);
 
 }  // namespace gltfdoc

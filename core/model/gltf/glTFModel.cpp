@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -111,7 +112,15 @@ struct BufferFile {
 struct ParseFiles {
     std::string package;
     std::vector<BufferFile> buffers;
+    // False when the first look could not read the document: then every file of the package that the
+    // parser asks for is read whole, and the parser checks its length itself.
+    bool listed = true;
 };
+
+// UTF-8 byte-order mark, which some writers put before the document.
+constexpr char kByteOrderMark[] = {'\xEF', '\xBB', '\xBF'};
+// Levels of nesting that the first look at a document follows; picojson recurses once per level.
+constexpr size_t kFirstLookDepth = 512;
 
 BufferFile* nextBuffer(ParseFiles& files, const std::string& path) {
     for (BufferFile& file : files.buffers) {
@@ -121,7 +130,8 @@ BufferFile* nextBuffer(ParseFiles& files, const std::string& path) {
 }
 
 bool bufferExists(const std::string& path, void* user) {
-    return nextBuffer(*static_cast<ParseFiles*>(user), path) != nullptr;
+    ParseFiles& files = *static_cast<ParseFiles*>(user);
+    return files.listed ? nextBuffer(files, path) != nullptr : gltfdoc::isPackageRelative(path);
 }
 
 std::string samePath(const std::string& path, void*) {
@@ -130,6 +140,20 @@ std::string samePath(const std::string& path, void*) {
 
 bool readBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
     ParseFiles& files = *static_cast<ParseFiles*>(user);
+    if (!files.listed) {
+        char* data = nullptr;
+        size_t length = 0;
+        const bool loaded =
+            gltfdoc::isPackageRelative(path) &&
+            AssetHelper::getInstance()->loadDataFile(files.package.c_str(), path.c_str(), &data, &length);
+        std::unique_ptr<char, decltype(&free)> held(data, free);
+        if (!loaded || data == nullptr) {
+            if (err) *err += "File not load : " + path + "\n";
+            return false;
+        }
+        out->assign(data, data + length);
+        return true;
+    }
     BufferFile* file = nextBuffer(files, path);
     if (file == nullptr) {
         if (err) *err += "not a buffer of the document";
@@ -218,6 +242,30 @@ void readControlVector(const tinygltf::Value& control, const char* name, float (
     std::copy(read, read + 4, out);
 }
 
+// The node nearest the joints that has all of them in its subtree; for joints under several roots of
+// the scene, the root of the first joint (the others then follow their own global matrices).
+int commonRoot(const std::map<int, ModelNode>& nodes, const std::vector<int>& joints) {
+    auto chainOf = [&nodes](int node) {  // the node, its parent, ..., its root
+        std::vector<int> chain;
+        for (int n = node; n >= 0 && chain.size() <= nodes.size();) {
+            chain.push_back(n);
+            const auto found = nodes.find(n);
+            if (found == nodes.end()) break;
+            n = found->second.parent;
+        }
+        return chain;
+    };
+    const std::vector<int> first = chainOf(joints.front());
+    size_t common = 0;  // first[common] is the lowest node shared so far
+    for (size_t j = 1; j < joints.size(); ++j) {
+        const std::vector<int> chain = chainOf(joints[j]);
+        const std::set<int> above(chain.begin(), chain.end());
+        while (common < first.size() && above.count(first[common]) == 0) ++common;
+        if (common == first.size()) return first.back();
+    }
+    return first[common];
+}
+
 glm::mat4 rotationAbout(float radians, glm::vec3 axis) {
     const float length = glm::length(axis);
     if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(radians)) return glm::mat4(1.0f);
@@ -274,9 +322,8 @@ glTFModel::~glTFModel() {
         mMaterial->release();
         mMaterial = nullptr;
     }
-    for (auto* buffers : {&mBuffers, &mIndexBuffers, &mMorphBuffers}) {
-        for (auto& entry : *buffers) mRelease.releaseBuffer(entry.second);
-    }
+    for (auto& entry : mBuffers) mRelease.releaseBuffer(entry.second);
+    for (auto& entry : mMorphBuffers) mRelease.releaseBuffer(entry.second);
 }
 
 int glTFModel::initialize() {
@@ -293,10 +340,10 @@ int glTFModel::release() {
         mMaterial->release();
         mMaterial = nullptr;
     }
-    for (auto* buffers : {&mBuffers, &mIndexBuffers, &mMorphBuffers}) {
-        for (auto& entry : *buffers) mRelease.releaseBuffer(entry.second);
-        buffers->clear();
-    }
+    for (auto& entry : mBuffers) mRelease.releaseBuffer(entry.second);
+    for (auto& entry : mMorphBuffers) mRelease.releaseBuffer(entry.second);
+    mBuffers.clear();
+    mMorphBuffers.clear();
     mLoaded = false;
     mMorphFrozen = false;
     return 0;
@@ -329,13 +376,22 @@ int glTFModel::loadglTF() {
     picojson::value json;
     std::string jsonError;
     try {
-        const char* begin = text;  // the parser moves the position it is given
-        const char* const end = text + length;
-        jsonError = picojson::parse(json, begin, end);
+        // The parser passes over a byte-order mark; so does this look.
+        const char* begin =
+            length >= sizeof kByteOrderMark && std::memcmp(text, kByteOrderMark, sizeof kByteOrderMark) == 0
+                ? text + sizeof kByteOrderMark
+                : text;
+        picojson::default_parse_context context(&json, kFirstLookDepth);
+        picojson::_parse(context, begin, static_cast<const char*>(text + length), &jsonError);
     } catch (const std::exception& e) {
         jsonError = e.what();
     }
-    if (jsonError.empty() && json.is<picojson::object>()) {
+    if (!jsonError.empty() || !json.is<picojson::object>()) {
+        // Nested deeper than the look goes: the parser decides alone, and reads each buffer file whole.
+        ALOGD("gltf: a first look at %s failed (%s); external files are read whole", modelPath.c_str(),
+              jsonError.c_str());
+        files.listed = false;
+    } else {
         const picojson::object& top = json.get<picojson::object>();
         const auto buffers = top.find("buffers");
         if (buffers != top.end() && buffers->second.is<picojson::array>()) {
@@ -455,6 +511,11 @@ void glTFModel::buildModelNode() {
         mRoots.push_back(root);
         buildSubModelNode(root, -1, glm::mat4(1.0f), 0);
     }
+    for (auto& entry : mNodes) {
+        ModelNode& node = entry.second;
+        if ((node.flags & ModelNode::kFlagSkinned) && node.skeleton < 0)
+            node.skeleton = commonRoot(mNodes, node.joints);
+    }
     for (int root : mRoots) mAnimator.buildSubConstantAnimationParameter(mNodes, root);
 }
 
@@ -476,7 +537,7 @@ void glTFModel::buildSubModelNode(int node, int parent, glm::mat4 parentMatrix, 
         const tinygltf::Skin& skin = mModel.skins[static_cast<size_t>(source.skin)];
         if (!skin.joints.empty()) {
             out.flags |= ModelNode::kFlagSkinned;
-            out.skeleton = skin.skeleton >= 0 ? skin.skeleton : skin.joints[0];
+            out.skeleton = skin.skeleton;  // without one, the joints' common root once the tree stands
             const tinygltf::Accessor* matrices = skin.inverseBindMatrices >= 0
                                                      ? &mModel.accessors[static_cast<size_t>(skin.inverseBindMatrices)]
                                                      : nullptr;
@@ -677,6 +738,9 @@ void glTFModel::getNodeTransform(int node, ModelNode& out) {
             out.restTranslation = t;
             out.restRotation = glm::normalize(r);
             out.restScale = s;
+        } else {
+            out.restIsMatrix = true;
+            out.restTranslation = glm::vec3(m[3]);
         }
         return;
     }
@@ -949,7 +1013,9 @@ void glTFModel::drawMesh(const sp<EglProgram>& program, int node, unsigned int u
                 draw();
             }
         }
-        if (indexed) mIndexBuffers.at(primitive.indices)->unbindBuffer();
+        if (indexed)
+            mBuffers.at({mModel.accessors[static_cast<size_t>(primitive.indices)].bufferView, GL_ELEMENT_ARRAY_BUFFER})
+                ->unbindBuffer();
 
         if (!primitive.doubleSided) glDisable(GL_CULL_FACE);
         if (primitive.alphaMode == ALPHA_MODE_MASK) glEnable(GL_BLEND);
@@ -960,42 +1026,15 @@ void glTFModel::drawMesh(const sp<EglProgram>& program, int node, unsigned int u
 bool glTFModel::bindAttributeBuffer(const sp<EglProgram>& program,
                                     const std::pair<const ModelAttribute::ATTRIBUTE_TYPE, ModelAttribute>& attribute) {
     const ModelAttribute& a = attribute.second;
-    auto found = mBuffers.find(a.accessor);
-    if (found == mBuffers.end()) {
-        const std::vector<unsigned char>& data = mModel.buffers[static_cast<size_t>(a.buffer)].data;
-        if (data.empty() || a.byteLength <= 0) return false;
-        const unsigned char* bytes = data.data() + a.viewByteOffset;
-        std::vector<unsigned char> joints;
-        if (attribute.first == ModelAttribute::ATTRIBUTE_JOINTS_0) {
-            // Joint indices past the uploaded matrices take the last one.
-            joints.assign(bytes, bytes + a.byteLength);
-            const size_t size = a.componentType == GL_UNSIGNED_BYTE ? 1 : 2;
-            const size_t stride = a.byteStride != 0 ? static_cast<size_t>(a.byteStride) : size * a.components;
-            for (int i = 0; i < a.count; ++i) {
-                for (int k = 0; k < a.components; ++k) {
-                    unsigned char* p = joints.data() + a.byteOffset + static_cast<size_t>(i) * stride + k * size;
-                    uint16_t value = size == 1 ? p[0] : static_cast<uint16_t>(p[0] | (p[1] << 8));
-                    if (value < kMaxJoints) continue;
-                    value = kMaxJoints - 1;
-                    p[0] = static_cast<unsigned char>(value);
-                    if (size == 2) p[1] = 0;
-                }
-            }
-            bytes = joints.data();
-        }
-        // Vertex data always goes to GL_ARRAY_BUFFER, whatever target the file gives its view.
-        sp<EglBuffer> buffer = EglBuffer::create(GL_ARRAY_BUFFER);
-        buffer->initialize();
-        buffer->setData(bytes, a.byteLength, GL_STATIC_DRAW);
-        buffer->unbindBuffer();
-        found = mBuffers.emplace(a.accessor, buffer).first;
-    }
-    found->second->bindBuffer();
+    // Vertex data always goes to GL_ARRAY_BUFFER, whatever target the file gives its view.
+    const sp<EglBuffer> buffer = viewBuffer(a.bufferView, GL_ARRAY_BUFFER);
+    if (buffer == nullptr) return false;
+    buffer->bindBuffer();
     if (const char* input = inputOf(attribute.first)) {
         program->bindVertexAttrib(input, a.components, a.componentType, a.normalized ? GL_TRUE : GL_FALSE, a.byteStride,
                                   reinterpret_cast<const void*>(static_cast<uintptr_t>(a.byteOffset)));
     }
-    found->second->unbindBuffer();
+    buffer->unbindBuffer();
     return true;
 }
 
@@ -1042,17 +1081,24 @@ bool glTFModel::bindPreComputedMorphTargetBuffer(const sp<EglProgram>& program, 
 }
 
 bool glTFModel::bindIndexBuffer(int accessor) {
-    auto found = mIndexBuffers.find(accessor);
-    if (found == mIndexBuffers.end()) {
-        const tinygltf::Accessor& a = mModel.accessors[static_cast<size_t>(accessor)];
-        const tinygltf::BufferView& view = mModel.bufferViews[static_cast<size_t>(a.bufferView)];
-        const std::vector<unsigned char>& data = mModel.buffers[static_cast<size_t>(view.buffer)].data;
-        if (data.empty() || view.byteLength == 0) return false;
-        sp<EglBuffer> buffer = EglBuffer::create(GL_ELEMENT_ARRAY_BUFFER);
-        buffer->initialize();
-        buffer->setData(data.data() + view.byteOffset, static_cast<int>(view.byteLength), GL_STATIC_DRAW);
-        found = mIndexBuffers.emplace(accessor, buffer).first;
-    }
-    found->second->bindBuffer();
+    const sp<EglBuffer> buffer =
+        viewBuffer(mModel.accessors[static_cast<size_t>(accessor)].bufferView, GL_ELEMENT_ARRAY_BUFFER);
+    if (buffer == nullptr) return false;
+    buffer->bindBuffer();
     return true;
+}
+
+sp<EglBuffer> glTFModel::viewBuffer(int view, GLenum target) {
+    const auto key = std::make_pair(view, target);
+    const auto found = mBuffers.find(key);
+    if (found != mBuffers.end()) return found->second;
+    const tinygltf::BufferView& v = mModel.bufferViews[static_cast<size_t>(view)];
+    const std::vector<unsigned char>& data = mModel.buffers[static_cast<size_t>(v.buffer)].data;
+    if (data.empty() || v.byteLength == 0) return nullptr;
+    sp<EglBuffer> buffer = EglBuffer::create(target);
+    buffer->initialize();
+    buffer->setData(data.data() + v.byteOffset, static_cast<int>(v.byteLength), GL_STATIC_DRAW);
+    buffer->unbindBuffer();
+    mBuffers.emplace(key, buffer);
+    return buffer;
 }

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tiny_gltf.h>
@@ -93,6 +94,8 @@ class glTFModel : public IModel {
     bool bindPreComputedMorphTargetBuffer(const android::sp<EglProgram>& program, ModelAttribute::ATTRIBUTE_TYPE type,
                                           unsigned int targetCount, const ModelPrimitive& primitive);
     bool bindIndexBuffer(int accessor);
+    // The GL buffer of a buffer view for target, made on first use; null for a view without data.
+    android::sp<EglBuffer> viewBuffer(int view, GLenum target);
 
     // The translation, rotation and scale that the parser hid behind a "matrix" of the same node.
     struct HiddenTransform {
@@ -101,8 +104,9 @@ class glTFModel : public IModel {
     };
 
     android::sp<AssetMaterial> mMaterial;
-    std::map<int, android::sp<EglBuffer>> mBuffers;       // vertex attributes, by accessor index
-    std::map<int, android::sp<EglBuffer>> mIndexBuffers;  // index data, by accessor index
+    // Vertex and index data: one GL buffer per buffer view and target, holding the whole view, however
+    // many accessors and primitives read it.
+    std::map<std::pair<int, GLenum>, android::sp<EglBuffer>> mBuffers;
     std::map<int, android::sp<EglBuffer>> mMorphBuffers;  // morph deltas, by the first target's accessor
     std::map<int, HiddenTransform> mHiddenTransforms;     // by node index; filled while loading
     int mMaxTextureUnits = 0;                             // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS once read
