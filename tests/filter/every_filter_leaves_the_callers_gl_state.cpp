@@ -3,14 +3,9 @@
 // recording copy: after each draw, and after the filter's releaseGL and the manager's next draw, the
 // caller's GL state is as it was and no GL error is pending.
 //
-// The caller's state: its draw and read frame buffers, its active texture unit, its program in use,
-// its array buffer and the element buffer of the default vertex-array object, and that vertex-array
-// object bound (the manager's quads are client arrays, which need it). What the manager's contract sets
-// instead: the viewport, to the preview geometry of the draw; and, for a filter drawn through the
-// primary program, that program, which the manager binds for its own draw. The manager's own draw of
-// the primary program takes its quad from client memory through whatever array buffer is bound, so the
-// caller of such a filter keeps none bound; the caller of a filter that draws only with programs of its
-// own keeps one.
+// The caller's state: its draw and read frame buffers, its viewport, its active texture unit, its
+// program in use, its array buffer and the element buffer of the default vertex-array object, and that
+// vertex-array object bound.
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -279,7 +274,7 @@ class CallerState : public gltest::GlTest {
         glViewport(kCallerViewport[0], kCallerViewport[1], kCallerViewport[2], kCallerViewport[3]);
         glActiveTexture(kCallerUnit);
         glUseProgram(mProgram);
-        glBindBuffer(GL_ARRAY_BUFFER, mCallerArrays ? mArrayBuffer : 0);
+        glBindBuffer(GL_ARRAY_BUFFER, mArrayBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mElementBuffer);
         *result = manager.onDrawFrame();
         const GlState after = GlState::now();
@@ -288,22 +283,17 @@ class CallerState : public gltest::GlTest {
         return after;
     }
 
-    /// Checks the state after a draw of the given size against the caller's and the manager's contract.
-    void expectCallerState(const GlState& s, int width, int height, const EglProgramManager& manager,
-                           const std::string& where) {
+    /// Checks the state after a draw against the caller's.
+    void expectCallerState(const GlState& s, const std::string& where) {
         const GLint frameBuffer = mFrameBuffer;
         EXPECT_NE(0, frameBuffer) << where;
         EXPECT_EQ(GLenum(GL_NO_ERROR), s.error) << where;
         EXPECT_EQ(frameBuffer, s.drawFrameBuffer) << where;
         EXPECT_EQ(frameBuffer, s.readFrameBuffer) << where;
-        EXPECT_EQ(0, s.viewport[0]) << where;
-        EXPECT_EQ(0, s.viewport[1]) << where;
-        EXPECT_EQ(width, s.viewport[2]) << where;
-        EXPECT_EQ(height, s.viewport[3]) << where;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(kCallerViewport[i], s.viewport[i]) << where;
         EXPECT_EQ(GLint(kCallerUnit), s.activeTexture) << where;
-        const bool primary = manager.getUsePrimaryProgram() && s.program == GLint(manager.getProgramID());
-        EXPECT_TRUE(s.program == GLint(mProgram) || primary) << where << ": program " << s.program;
-        EXPECT_EQ(GLint(mCallerArrays ? mArrayBuffer : 0), s.arrayBuffer) << where;
+        EXPECT_EQ(GLint(mProgram), s.program) << where;
+        EXPECT_EQ(GLint(mArrayBuffer), s.arrayBuffer) << where;
         EXPECT_EQ(GLint(mElementBuffer), s.elementBuffer) << where;
         EXPECT_EQ(0, s.vertexArray) << where;
     }
@@ -328,7 +318,6 @@ class CallerState : public gltest::GlTest {
 
     void run(int id, const FilterCase& c) {
         const std::string name = "filter " + std::to_string(id);
-        mCallerArrays = false;
         std::unique_ptr<VexFilter> filter(VexFilter::create(id, const_cast<char*>(c.argument)));
         ASSERT_NE(nullptr, filter) << name;
         ASSERT_EQ(id, filter->getFilterType()) << name;
@@ -367,15 +356,13 @@ class CallerState : public gltest::GlTest {
             const GlState s = drawAsCaller(*manager, target, &result, &drawn);
             const std::string where = name + ", " + d.name;
             EXPECT_EQ(0, result) << where;
-            expectCallerState(s, w, h, *manager, where);
+            expectCallerState(s, where);
             int lit = 0;
             for (const Rgba& p : drawn.pixels) lit += (p.r | p.g | p.b) != 0;
             // Some layouts leave bands black, no filter leaves most of the target so.
             EXPECT_GT(lit, static_cast<int>(drawn.pixels.size()) / 5) << where << ": the caller's target is dark";
             if (i == 0) {
                 waitForStickerImages(*filter);
-                // The first draw loaded the filter: now it is known whether the manager draws it.
-                mCallerArrays = !manager->getUsePrimaryProgram();
             }
             if (i + 1 == std::size(draws))
                 effecttest::saveForViewing(drawn, "caller_state_" + std::to_string(id) + ".png");
@@ -384,18 +371,16 @@ class CallerState : public gltest::GlTest {
         // The filter leaves; the manager's next draw frees what it handed back and draws the plain camera.
         ASSERT_EQ(0, manager->setPreviewGeometry(kPreviewWidth, kPreviewHeight, EglProgramManager::DRAW_TYPE_PREVIEW));
         manager->setFilter(nullptr);
-        mCallerArrays = false;  // the plain camera is drawn through the primary program
         int result = -100;
         Picture drawn;
         const GlState s = drawAsCaller(*manager, mPreviewTarget, &result, &drawn);
         EXPECT_EQ(0, result) << name << " released";
-        expectCallerState(s, kPreviewWidth, kPreviewHeight, *manager, name + ", after its release");
+        expectCallerState(s, name + ", after its release");
         manager->release();
     }
 
     Camera* mCamera = nullptr;
-    GLint mFrameBuffer = 0;      // the caller's target of the last draw
-    bool mCallerArrays = false;  // the caller keeps its array buffer bound
+    GLint mFrameBuffer = 0;  // the caller's target of the last draw
     GLuint mProgram = 0;
     GLuint mArrayBuffer = 0;
     GLuint mElementBuffer = 0;

@@ -11,6 +11,7 @@
 #include <utils/Trace.h>
 
 #include "egl/TextureWindow.h"
+#include "egl/CallerGlState.h"
 #include "egl/impl/default_2d.frag.h"
 #include "egl/impl/default_external.frag.h"
 #include "egl/impl/template_one_camera.glsl.h"
@@ -338,6 +339,9 @@ int EglProgramManagerImpl::dropFailedFilter(int code) {
 
 int EglProgramManagerImpl::onDrawFrame() {
     std::lock_guard<std::mutex> lock(mLock);
+    // The caller's bindings, viewport, unit and program come back when the draw ends; the quad is read
+    // from client memory with no buffer bound.
+    const CallerGlState caller;
     if (mGarbageCollector != nullptr) mGarbageCollector->release();
     if (mSwitchPending) {
         ALOGD("Switching to new Effect Filter...");

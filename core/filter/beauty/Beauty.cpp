@@ -16,7 +16,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/beauty/beauty_blur.frag.h"
 #include "filter/beauty/beauty_composite.frag.h"
 #include "filter/beauty/beauty_copy.frag.h"

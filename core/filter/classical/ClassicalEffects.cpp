@@ -4,7 +4,7 @@
 #include <log/log.h>
 
 #include "egl/EglProgramManager.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 
 int ClassicalEffects::loadPartialShader(EglProgramManager& manager) {

@@ -12,7 +12,7 @@
 #include "filter/classical/pastel_sketch.glsl.h"
 #include "filter/classical/sand_stone.glsl.h"
 #include "filter/classical/vintage.glsl.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 #include "platform/device/DevicePath.h"
 

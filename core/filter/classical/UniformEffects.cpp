@@ -5,7 +5,7 @@
 #include "filter/classical/fisheye_single.glsl.h"
 #include "filter/classical/mosaic.glsl.h"
 #include "filter/classical/ripple.glsl.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 
 using classical::UniformSpec;

@@ -13,7 +13,7 @@
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
 #include "filter/colour/colour_adjust.frag.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/depth/outfocus.frag.h"
 #include "platform/Status.h"
 #include "platform/text/StringHelper.h"

@@ -15,7 +15,7 @@
 #include "egl/ProgramBuilder.h"
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/distortion/HalocastCorrection.h"
 #include "filter/distortion/VexFilterInterfaceImpl.h"
 #include "filter/distortion/distortion_correction.frag.h"

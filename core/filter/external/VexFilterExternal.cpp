@@ -8,7 +8,7 @@
 
 #include "egl/EglProgramManager.h"
 #include "filter/FilterIds.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 #include "platform/text/StringTokenizer.h"
 

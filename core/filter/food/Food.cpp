@@ -14,7 +14,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/food/food_copy.frag.h"
 #include "filter/food/food_focus.frag.h"
 #include "platform/Status.h"

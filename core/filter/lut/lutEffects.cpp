@@ -6,7 +6,7 @@
 #include "PxImage.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/external/ExternalFilterLibrary.h"
 #include "filter/lut/lookup_table.frag.h"
 #include "platform/Status.h"

@@ -16,7 +16,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/pip/pip_background.frag.h"
 #include "filter/pip/pip_inset.frag.h"
 #include "filter/pip/pip_inset.vert.h"

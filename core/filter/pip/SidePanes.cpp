@@ -11,7 +11,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/pip/PipLayouts.h"
 #include "filter/pip/pip_split.vert.h"
 #include "filter/pip/pip_split_background.frag.h"

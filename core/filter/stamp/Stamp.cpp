@@ -12,7 +12,7 @@
 #include "PxImage.h"
 #include "egl/EglImage.h"
 #include "egl/EglProgramManager.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 #include "platform/asset/AssetHelper.h"
 #include "platform/text/StringTokenizer.h"

@@ -10,7 +10,7 @@
 #include "PxImage.h"
 #include "egl/EglImage.h"
 #include "egl/EglProgramManager.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/Status.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <log/log.h>
 
 #include "PxImage.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/thumbnail/thumbnail.vert.h"
 #include "filter/thumbnail/thumbnail_color_table.frag.h"
 #include "filter/thumbnail/thumbnail_passthrough.frag.h"

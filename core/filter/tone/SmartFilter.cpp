@@ -10,7 +10,7 @@
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "filter/tone/EffectTable.h"
 #include "platform/Status.h"
 

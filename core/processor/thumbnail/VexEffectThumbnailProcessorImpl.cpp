@@ -10,7 +10,7 @@
 #include <system/graphics.h>
 #include <ui/GraphicBuffer.h>
 
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/device/Platform.h"
 #include "platform/window/WindowBuffers.h"
 

@@ -12,7 +12,7 @@
 
 #include "PxImage.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/asset/AssetHelper.h"
 #include "platform/math/GLMath.h"
 #include "sticker/filter/sticker_copy.frag.h"

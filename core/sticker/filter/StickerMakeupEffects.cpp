@@ -10,7 +10,7 @@
 
 #include "PxImage.h"
 #include "egl/ProgramBuilder.h"
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
 #include "platform/math/GLMath.h"
 #include "platform/text/StringHelper.h"
 #include "sticker/filter/makeup_contour.frag.h"

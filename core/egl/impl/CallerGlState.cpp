@@ -1,11 +1,17 @@
-#include "filter/common/CallerGlState.h"
+#include "egl/CallerGlState.h"
+
+#include "egl/impl/CallerBindings.h"
 
 namespace {
 
 GLuint nameOf(GLenum binding) {
-    GLint value = 0;
-    glGetIntegerv(binding, &value);
-    return static_cast<GLuint>(value);
+    return static_cast<GLuint>(callerbindings::integer(binding));
+}
+
+// The name when it still names an object, else 0.
+template <typename IsObject>
+GLuint alive(GLuint name, IsObject isObject) {
+    return callerbindings::alive(static_cast<GLint>(name), isObject);
 }
 
 }  // namespace
@@ -29,15 +35,15 @@ CallerGlState::~CallerGlState() {
     // The default vertex-array object gets its element buffer back first; the caller's own one was
     // never bound meanwhile, so its element buffer is as it was.
     glBindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glIsBuffer(mDefaultElementBuffer) ? mDefaultElementBuffer : 0);
-    if (mVertexArray != 0 && glIsVertexArray(mVertexArray)) glBindVertexArray(mVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, glIsBuffer(mArrayBuffer) ? mArrayBuffer : 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, glIsFramebuffer(mDrawFrameBuffer) ? mDrawFrameBuffer : 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, glIsFramebuffer(mReadFrameBuffer) ? mReadFrameBuffer : 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, glIsRenderbuffer(mRenderBuffer) ? mRenderBuffer : 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, alive(mDefaultElementBuffer, glIsBuffer));
+    if (alive(mVertexArray, glIsVertexArray) != 0) glBindVertexArray(mVertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, alive(mArrayBuffer, glIsBuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, alive(mDrawFrameBuffer, glIsFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, alive(mReadFrameBuffer, glIsFramebuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, alive(mRenderBuffer, glIsRenderbuffer));
     glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     glActiveTexture(static_cast<GLenum>(mActiveTexture));
-    glUseProgram(glIsProgram(mProgram) ? mProgram : 0);
+    glUseProgram(alive(mProgram, glIsProgram));
 }
 
 void CallerGlState::bindTarget() const {

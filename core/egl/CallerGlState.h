@@ -3,7 +3,8 @@
 // vertex-array object with its element buffer, and the array buffer. Every filter and thumbnail draw
 // holds one for its whole length, so that passes into images of its own, programs of its own and the
 // objects it makes or frees on the way never show to the caller.
-// Thread: the GL thread of the draw; one object lives within one draw.
+// Thread: the GL thread of the draw; one object lives within one draw. The program manager holds one
+// over its whole draw as well.
 #pragma once
 #include <GLES3/gl3.h>
 
