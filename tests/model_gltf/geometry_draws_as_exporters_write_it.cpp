@@ -1,7 +1,7 @@
 // Geometry as exporters write it, drawn on a real context: a primitive without normals lit with flat
 // normals (each face its own, not black), sparse accessors drawn with their sparse values in place (with
-// and without base data, as positions and as morph targets), and primitives that share one buffer view
-// sharing one GL buffer of the view's size.
+// and without base data, as positions, morph targets and animation keys), and primitives that share one
+// buffer view sharing one GL buffer of the view's size.
 #include <map>
 #include <string>
 #include <vector>
@@ -200,6 +200,31 @@ TEST_F(SparseData, sparse_positions_and_morph_targets_draw_with_their_values_in_
         EXPECT_FALSE(log.contains("outside its data"));
         EXPECT_TRUE(triangleAt(p, c.corner[0], c.corner[1], c.corner[2], gltest::kWhite, kClear));
     }
+}
+
+TEST_F(SparseData, sparse_key_values_move_their_node) {
+    // An "idle" translation of two keys, 0 s and 2 s, whose values are zeros but for the second key's,
+    // (20, 0, 0), given sparsely: after one second the triangle has moved 10 along x.
+    vexhost::setManualClock(true);
+    DiskPackage pkg;
+    GltfBuilder b;
+    const int position = b.floats({8, 8, 0, 24, 8, 0, 8, 24, 0}, "VEC3");
+    const int times = b.floats({0, 2}, "SCALAR");
+    b.ushorts({1}, "SCALAR");
+    const int indexView = b.lastView();
+    b.floats({20, 0, 0}, "VEC3");
+    const int moves = b.rawAccessor(sparseAccessor(2, "VEC3", -1, 1, indexView, b.lastView()));
+    android::sp<glTFModel> model = load(
+        pkg, b.document(oneMesh("\"primitives\":[{\"attributes\":{\"POSITION\":" + str(position) + "},\"material\":0}]",
+                                colourMaterial(1, 1, 1, 1)) +
+                        ",\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) +
+                        ",\"output\":" + str(moves) +
+                        "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"translation\"}}]}]"));
+    vexhost::advanceClock(1000000000LL);
+    begin();
+    drawModel(*model);
+    const Picture p = end("gltf_sparse_keys.png");
+    EXPECT_TRUE(triangleAt(p, {18, 8}, {34, 8}, {18, 24}, gltest::kWhite, kClear));
 }
 
 // ---- shared buffer views ---------------------------------------------------------------------------

@@ -217,8 +217,10 @@ size_t flatNormals(tinygltf::Model& model, int mesh, int index, tinygltf::Primit
     const int positions = primitive.attributes.at("POSITION");
     const size_t vertices = model.accessors[static_cast<size_t>(positions)].count;
     const bool shared = primitive.indices >= 0 || primitive.mode != TINYGLTF_MODE_TRIANGLES;
-    const std::vector<uint32_t> corners = triangleCorners(model, primitive, vertices);
-    const size_t bytes = shared ? perCornerBytes(model, primitive, corners.size()) : vertices * sizeof(glm::vec3);
+    // The corners the triangles have, counted before any is listed.
+    const size_t m = primitive.indices >= 0 ? model.accessors[static_cast<size_t>(primitive.indices)].count : vertices;
+    const size_t cornerCount = primitive.mode == TINYGLTF_MODE_TRIANGLES ? m - m % 3 : (m < 3 ? 0 : 3 * (m - 2));
+    const size_t bytes = shared ? perCornerBytes(model, primitive, cornerCount) : vertices * sizeof(glm::vec3);
     if (bytes > room) {
         ALOGW("gltf: primitive %d of mesh %d keeps no normals: making them would pass the memory budget", index, mesh);
         return 0;
@@ -239,6 +241,7 @@ size_t flatNormals(tinygltf::Model& model, int mesh, int index, tinygltf::Primit
     }
 
     // Written out corner by corner: what triangles shared is now each one's own.
+    const std::vector<uint32_t> corners = triangleCorners(model, primitive, vertices);
     std::map<std::string, int> attributes;
     for (const auto& [name, accessor] : primitive.attributes) {
         if (accessor < 0 || attributeTypeOf(name) == 0 || name == "TANGENT") continue;
