@@ -4,8 +4,8 @@ import java.util.List;
 
 /**
  * The live demonstration (./run without arguments) ends with exit 0 and leaves its pictures: the picture, the
- * snap capture and the snapshot are drawn through Sepia (401) and upright, which the scene's sun shows: it stands
- * in the top-left corner and nowhere a flip or mirror would put it.
+ * snap capture and the snapshot are drawn through Sepia (401) and upright, and so is the pass-through thumbnail,
+ * which the scene's sun shows: it stands in the top-left corner and nowhere a flip or mirror would put it.
  */
 public final class LiveCapturesArriveUpright {
     private static final int SUN = 0xFFD830;
@@ -49,6 +49,20 @@ public final class LiveCapturesArriveUpright {
                     t.check(isSun == (i == 0),
                         String.format("%s: (%d, %d) is %06x, %s the sepia sun %06x", name, spots[i][0], spots[i][1],
                             seen & 0xFFFFFF, i == 0 ? "expected" : "must not be", sun));
+                }
+            }
+            // The thumbnail grid's first cell is the pass-through, drawn with the example's texture coordinates
+            // for an upright camera: the sun in its top-left corner (cells of 320 x 240 from (8, 8)).
+            File thumbnails = new File(out, "thumbnails.png");
+            BufferedImage grid = thumbnails.isFile() ? ExampleRunner.readPicture(thumbnails) : null;
+            t.check(grid != null, "thumbnails.png written");
+            if (grid != null) {
+                int[][] spots = {{8 + 38, 8 + 38}, {8 + 320 - 1 - 38, 8 + 38}, {8 + 38, 8 + 240 - 1 - 38}};
+                for (int i = 0; i < spots.length; i++) {
+                    int seen = grid.getRGB(spots[i][0], spots[i][1]);
+                    t.check(ExampleRunner.near(seen, SUN, TOLERANCE) == (i == 0),
+                        String.format("thumbnails.png: (%d, %d) is %06x, %s the sun", spots[i][0], spots[i][1],
+                            seen & 0xFFFFFF, i == 0 ? "expected" : "must not be"));
                 }
             }
         } finally {

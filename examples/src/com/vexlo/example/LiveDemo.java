@@ -19,7 +19,8 @@ import javax.imageio.ImageIO;
  * processor draws it into a Screen, the effect is switched by id and by name, a picture (from a JPEG with EXIF
  * that the example encodes itself), a snap capture and a snapshot are taken, and every effect of the table is
  * shown once on a contact sheet. Frames are fed one at a time: each push is answered by one preview frame, so a
- * frame read after a switch shows the new effect. One thread; results arrive on the processor's converter thread
+ * frame read after a switch shows the new effect. Last, a grid of effect thumbnails is drawn into a GL context of
+ * the example's own. One thread; results arrive on the processor's converter thread
  * and are handed over through a queue.
  */
 final class LiveDemo {
@@ -74,6 +75,7 @@ final class LiveDemo {
             demo.switchLive();
             demo.captures();
             demo.contactSheet(sheet);
+            demo.thumbnails();
             return 0;
         } catch (Failure e) {
             err.println("run: " + e.getMessage());
@@ -189,6 +191,11 @@ final class LiveDemo {
         File file = new File(outDir, "contact_sheet.png");
         contact.writePng(file);
         out.println("contact sheet: " + contact.size() + " effects -> " + file);
+    }
+
+    /** The effect picker's thumbnails, drawn with the thumbnail processor into a GL context of the example's own. */
+    private void thumbnails() throws IOException {
+        out.println(ThumbnailGrid.write(new File(outDir, "thumbnails.png"), SHEET_SCENE_SECONDS));
     }
 
     /** Pushes one frame of the scene at time seconds and returns the preview frame that answers it. */
