@@ -31,8 +31,8 @@ class VexEffectThumbnailProcessor {
     virtual ~VexEffectThumbnailProcessor() {}
     /// Draws the current effect over the camera frame into rect (x0, y0, x1, y1, in the space of the
     /// column-major mvpMatrix) with the cell's texcoords (s0, t0 .. s3, t3). Nothing without an input or
-    /// before initialize. The camera is sampled on texture unit 0, which is the active unit afterwards.
-    /// extra is not read.
+    /// before initialize. The camera is sampled on texture unit 0; the caller's frame buffer,
+    /// viewport, active unit, program and buffers are as they were afterwards. extra is not read.
     virtual void onDrawFrame(float* mvpMatrix, float* rect, float* texcoords, float extra) = 0;
     /// Builds the effect of name (see ThumbnailEffect::initialize) under index, releasing an effect
     /// stored there before. 0 whether or not it could be built (a failed one draws nothing).
