@@ -58,23 +58,34 @@ const char* orEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
-// Releases what a render pass made, on every path out of it.
+// Gives back what a render pass took, on every path out of it: the images to the pool, which keeps them
+// for the next picture of their size; the read-back result is destroyed.
 class PassImages {
   public:
+    explicit PassImages(EglImagePool& pool) : mPool(pool) {}
     ~PassImages() {
         PxImage_destroy(result);
-        release();
+        giveBack();
     }
-    // The two images go (the read-back result stays).
-    void release() {
-        if (output != nullptr) output->release();
-        if (input != nullptr) input->release();
+    void giveBack() {
+        mPool.give(output);
+        mPool.give(input);
+        output = nullptr;
+        input = nullptr;
+    }
+    // After a failed step the images are not trusted with another picture.
+    void discard() {
+        mPool.discard(output);
+        mPool.discard(input);
         output = nullptr;
         input = nullptr;
     }
     android::sp<EglImage> output;
     android::sp<EglImage> input;
     PxImage* result = nullptr;
+
+  private:
+    EglImagePool& mPool;
 };
 
 }  // namespace
@@ -85,12 +96,15 @@ KelFilterBufferedProcessor* KelFilterBufferedProcessor::create() {
 
 KelFilterBufferedProcessorImpl::KelFilterBufferedProcessorImpl()
     : mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
-      mSelector(kSelectionPolicy) {}
+      mSelector(kSelectionPolicy),
+      mIdleTimer([this] { releaseIdleImages(); }) {}
 
 KelFilterBufferedProcessorImpl::~KelFilterBufferedProcessorImpl() {
+    mIdleTimer.stop();
     // Outside a processing call the filter holds no GL objects, so deleting it needs no context.
     mSelector.clear();
     if (mSurface != nullptr || mEnvironment != nullptr) releaseFromGL();
+    mImages.clear();  // only when the context could not be made current to release them
 }
 
 int KelFilterBufferedProcessorImpl::release() {
@@ -103,11 +117,14 @@ int KelFilterBufferedProcessorImpl::release() {
 int KelFilterBufferedProcessorImpl::initialize() {
     ALOGD("%s", "initialize");
     initializeGL();
+    mIdleTimer.restart();
     return kOk;
 }
 
 int KelFilterBufferedProcessorImpl::initializeGL() {
     ALOGD("%s", "initializeGL");
+    std::lock_guard<std::mutex> lock(mGLLock);
+    releaseKeptImages_l();
     if (mSurface != nullptr) mSurface->release();
     if (mEnvironment != nullptr) mEnvironment->release();
     mEnvironment = EglEnvironment::create();
@@ -121,6 +138,10 @@ int KelFilterBufferedProcessorImpl::initializeGL() {
 
 int KelFilterBufferedProcessorImpl::releaseFromGL() {
     ALOGD("%s", "releaseFromGL");
+    // The timer's task takes the GL lock: it ends before the lock is taken here.
+    mIdleTimer.stop();
+    std::lock_guard<std::mutex> lock(mGLLock);
+    releaseKeptImages_l();
     mReady = false;
     if (mSurface != nullptr) {
         mSurface->unbindSurface();
@@ -152,6 +173,30 @@ int KelFilterBufferedProcessorImpl::setEffectParameter(const char* parameters) {
 
 int KelFilterBufferedProcessorImpl::currentFilterType() {
     return mSelector.currentType();
+}
+
+size_t KelFilterBufferedProcessorImpl::keptImageBytes() {
+    return mImages.heldBytes();
+}
+
+void KelFilterBufferedProcessorImpl::releaseKeptImages_l() {
+    if (mImages.heldBytes() == 0) return;
+    if (mReady && mSurface != nullptr && mSurface->bindSurface() == kOk) {
+        mImages.clear();
+        mSurface->unbindSurface();
+    }
+}
+
+void KelFilterBufferedProcessorImpl::releaseIdleImages() {
+    bool holds = false;
+    {
+        std::lock_guard<std::mutex> lock(mGLLock);
+        if (!mReady || mSurface == nullptr || mSurface->bindSurface() != kOk) return;
+        holds = mImages.trim();
+        mSurface->unbindSurface();
+    }
+    // Images used since the timer was armed (or a clock held still) are looked at again later.
+    if (holds) mIdleTimer.arm(std::chrono::milliseconds(EglImagePool::kIdleMs));
 }
 
 void KelFilterBufferedProcessorImpl::switch8KTextures(bool on) {
@@ -186,6 +231,8 @@ int KelFilterBufferedProcessorImpl::bindGLEnvironment() {
     mProgram = EglProgramManager::create(0);
     mProgram->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
     mSelector.attachProgram(mProgram);
+    // Kept images unused for a second go before this picture makes its own.
+    mImages.trim();
     switch8KTextures(true);
     if (mProgram->initialize(EglProgramManager::CAMERA_MODE_SINGLE, false) != kOk) {
         ALOGE("EGL: Program could not be loaded.");
@@ -204,10 +251,12 @@ int KelFilterBufferedProcessorImpl::unbindGLEnvironment() {
         mProgram.clear();
     }
     if (mSurface != nullptr) mSurface->unbindSurface();
+    if (mImages.heldBytes() != 0) mIdleTimer.arm(std::chrono::milliseconds(EglImagePool::kIdleMs));
     return kOk;
 }
 
 int KelFilterBufferedProcessorImpl::pictureLimit() {
+    std::lock_guard<std::mutex> lock(mGLLock);
     if (!mReady || mSurface == nullptr || mSurface->bindSurface() != kOk) return 0;
     switch8KTextures(true);
     const int limit = EglSnapShot::maxTextureSize();
@@ -223,27 +272,24 @@ int KelFilterBufferedProcessorImpl::drawPicture(EglProgramManager& manager) {
 int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int h, int format, bool maskAlpha,
                                                const CopyOut& copyOut) {
     void* display = mEnvironment->getEGLDisplay();
-    PassImages pass;
-    pass.output = EglImage::create(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA),
-                                   GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
-    if (pass.output == nullptr) return kFailed;
-    if (pass.output->initialize() != kOk) {
-        ALOGE("EGL: the %dx%d render target could not be made", w, h);
+    PassImages pass(mImages);
+    int step = kOk;
+    pass.output =
+        mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA), &step);
+    if (pass.output == nullptr) {
+        ALOGE("EGL: the %dx%d render target could not be made (%d)", w, h, step);
         return kFailed;
     }
-    pass.input = EglImage::create(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, format, GL_CLAMP_TO_EDGE,
-                                  GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
-    if (pass.input == nullptr) return kFailed;
-
     glActiveTexture(GL_TEXTURE0);
-    int step = pass.input->initialize();
-    if (step == kOk) step = pass.input->bindTexture();
+    pass.input = mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, format, &step);
+    if (pass.input != nullptr) step = pass.input->bindTexture();
     if (step == kOk) step = pass.input->setImageData(image, 0);
     if (step == kOk) step = pass.output->bindFrameBuffer();
     if (step != kOk) {
         ALOGE("EGL: the %dx%d picture could not be set up for drawing (%d)", w, h, step);
         pass.output->unbindFrameBuffer();
-        pass.input->unbindTexture();
+        if (pass.input != nullptr) pass.input->unbindTexture();
+        pass.discard();
         return kFailed;
     }
 
@@ -262,9 +308,6 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
 
     pass.output->unbindFrameBuffer();
     pass.input->unbindTexture();
-    // Drawn: the input goes before the read-back makes its copy of the picture.
-    pass.input->release();
-    pass.input = nullptr;
     if (drawn != kOk) {
         ALOGE("EGL: the effect failed to draw the picture (%d)", drawn);
         return kFailed;
@@ -279,10 +322,7 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
         ALOGE("EGL: Can't access this FBO's pixels");
         return kFailed;
     }
-    // A packed copy of padded rows no longer needs the output: it goes before the copy out, which is then
-    // the only other picture-sized memory.
-    if (!pass.result->external) pass.release();
-    if (!copyOut(*pass.result)) return kFailed;
+    if (!copyOut(pass.result)) return kFailed;
     return kOk;
 }
 
@@ -304,23 +344,33 @@ int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int wid
         if (input == nullptr) return kFailed;
     }
 
-    if (bindGLEnvironment() != kOk) return kFailed;
-    const int result =
-        renderPass(*input, width, height, static_cast<int>(kPxFourccRGBA), true, [&](const PxImage& drawn) {
-            if (!bgra) {
-                memcpy(out, drawn.data, static_cast<size_t>(rgbaSize));
-                return true;
-            }
-            ImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
-            return target != nullptr && PxImage_convert(&drawn, target.get()) == kPxOk;
-        });
-    unbindGLEnvironment();
-    return result;
+    return drawBound(*input, width, height, static_cast<int>(kPxFourccRGBA), true, [&](PxImage*& drawn) {
+        if (!bgra) {
+            memcpy(out, drawn->data, static_cast<size_t>(rgbaSize));
+            return true;
+        }
+        ImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
+        return target != nullptr && PxImage_convert(drawn, target.get()) == kPxOk;
+    });
 }
 
 int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width, int height, uint8_t* outRGBA) {
     ALOGD("%s", "doProcessNV21");
-    if (nv21 == nullptr || outRGBA == nullptr || width < 1 || height < 1) return kBadInput;
+    if (outRGBA == nullptr) return kBadInput;
+    return drawNV21(nv21, width, height, [&](PxImage*& drawn) {
+        const size_t row = static_cast<size_t>(width) * kRgbaBytes;
+        const size_t stride = static_cast<size_t>(drawn->width) * kRgbaBytes;
+        if (stride == row) {
+            memcpy(outRGBA, drawn->data, row * height);
+            return true;
+        }
+        for (int y = 0; y < height; ++y) memcpy(outRGBA + y * row, drawn->data + y * stride, row);
+        return true;
+    });
+}
+
+int KelFilterBufferedProcessorImpl::drawNV21(const uint8_t* nv21, int width, int height, const CopyOut& copyOut) {
+    if (nv21 == nullptr || width < 1 || height < 1) return kBadInput;
     // Drawn at even sizes: the chroma plane of an odd size already covers the added column and row.
     const int pw = width + (width & 1);
     const int ph = height + (height & 1);
@@ -347,23 +397,20 @@ int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width
         memcpy(image->data + static_cast<size_t>(pw) * ph, nv21 + lumaSize, chromaSize);
     }
 
-    if (bindGLEnvironment() != kOk) return kFailed;
     uint32_t format = image->fourcc;
     if (!Platform::isNativeInputFormat(static_cast<int>(format))) {
         format = static_cast<uint32_t>(Platform::getPreferredInputFormat(isYuv(format)));
         ALOGE("Input format '%4.4s' is not a native format for EglImage: Conversion required to %4.4s",
               FourccText(image->fourcc).text, FourccText(format).text);
     }
-    const int result = renderPass(*image, pw, ph, static_cast<int>(format), false, [&](const PxImage& drawn) {
-        const size_t row = static_cast<size_t>(width) * kRgbaBytes;
-        if (even) {
-            memcpy(outRGBA, drawn.data, row * height);
-            return true;
-        }
-        const size_t stride = static_cast<size_t>(drawn.width) * kRgbaBytes;
-        for (int y = 0; y < height; ++y) memcpy(outRGBA + y * row, drawn.data + y * stride, row);
-        return true;
-    });
+    return drawBound(*image, pw, ph, static_cast<int>(format), false, copyOut);
+}
+
+int KelFilterBufferedProcessorImpl::drawBound(const PxImage& input, int w, int h, int format, bool maskAlpha,
+                                              const CopyOut& copyOut) {
+    std::lock_guard<std::mutex> lock(mGLLock);
+    if (bindGLEnvironment() != kOk) return kFailed;
+    const int result = renderPass(input, w, h, format, maskAlpha, copyOut);
     unbindGLEnvironment();
     return result;
 }
@@ -382,9 +429,27 @@ int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** ou
         view.reset(PxImage_clone(view.get()));
         if (view == nullptr) return kFailed;
     }
-    ImagePtr destination(PxImage_createEmpty(view->width, view->height, kPxFourccRGBA));
-    if (destination == nullptr || PxImage_allocate(destination.get()) != kPxOk) return kErrorNoResources;
-    const int result = doProcessNV21(view->data, view->width, view->height, destination->data);
+    const int width = view->width, height = view->height;
+    ImagePtr destination;
+    bool allocated = true;
+    const int result = drawNV21(view->data, width, height, [&](PxImage*& drawn) {
+        // A packed record of the drawn size that the read-back made for itself becomes the result.
+        if (!drawn->external && drawn->width == width && drawn->height == height) {
+            destination.reset(drawn);
+            drawn = nullptr;
+            return true;
+        }
+        destination.reset(PxImage_createEmpty(width, height, kPxFourccRGBA));
+        if (destination == nullptr || PxImage_allocate(destination.get()) != kPxOk) {
+            allocated = false;
+            return false;
+        }
+        const size_t row = static_cast<size_t>(width) * kRgbaBytes;
+        const size_t stride = static_cast<size_t>(drawn->width) * kRgbaBytes;
+        for (int y = 0; y < height; ++y) memcpy(destination->data + y * row, drawn->data + y * stride, row);
+        return true;
+    });
+    if (!allocated) return kErrorNoResources;
     if (result < 0) return result;
     *output = destination.release();
     return kOk;

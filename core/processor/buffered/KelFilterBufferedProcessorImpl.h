@@ -1,19 +1,23 @@
 // The offline processor's implementation: an EGL environment with a 1x1 pbuffer surface, the built-in
 // catalogue and the current filter; a program manager lives only for the length of one processing call.
 // Thread: any, one call at a time (see KelFilterBufferedProcessor); the context is current on the
-// calling thread only inside a processing call.
+// calling thread only inside a processing call, or on the idle timer's thread while it releases the
+// images kept from the last picture (the GL lock keeps the two apart).
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include <jni.h>
 #include <utils/StrongPointer.h>
 
 #include "egl/EglEnvironment.h"
+#include "egl/EglImagePool.h"
 #include "egl/EglProgramManager.h"
 #include "egl/EglSurface.h"
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
 #include <veximaging/KelFilterBufferedProcessor.h>
+#include "processor/buffered/IdleTimer.h"
 #include "processor/loop/EffectSelector.h"
 
 class PxImage;
@@ -53,6 +57,8 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
 
     /// The current filter's type; -1 without one.
     int currentFilterType();
+    /// The memory of the images kept from earlier pictures, in bytes (see EglImagePool).
+    size_t keptImageBytes();
 
   protected:
     /// The draw of one picture through the manager (geometry set, target bound); the manager's result.
@@ -60,7 +66,9 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     virtual int drawPicture(EglProgramManager& manager);
 
   private:
-    using CopyOut = std::function<bool(const PxImage& result)>;
+    // Takes what a pass drew: a record of the drawn size (the caller of renderPass destroys it, unless
+    // copyOut takes it and leaves null behind). false fails the pass.
+    using CopyOut = std::function<bool(PxImage*& drawn)>;
 
     int initializeGL();
     int bindGLEnvironment();
@@ -70,11 +78,19 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     /// Draws input (w x h) from a graphic buffer of fourcc format into a graphic-buffer target and hands
     /// the read-back view to copyOut. The GL environment must be bound. 0 or -7.
     int renderPass(const PxImage& input, int w, int h, int format, bool maskAlpha, const CopyOut& copyOut);
+    /// renderPass under the GL lock, between binding and unbinding the GL environment.
+    int drawBound(const PxImage& input, int w, int h, int format, bool maskAlpha, const CopyOut& copyOut);
+    /// NV21 as doProcessNV21 takes it, drawn at even sizes, to copyOut. 0, -3 or -7.
+    int drawNV21(const uint8_t* nv21, int width, int height, const CopyOut& copyOut);
     /// A JPEG picture decoded as NV21 (cut to its centre when larger than GL can draw) through the
     /// effect; *output becomes a new RGBA record of the drawn size. 0 or -7.
     int processPicture(PxImage& source, PxImage** output);
     /// The largest side GL draws here (the context is made current for the query); 0 when it cannot be.
     int pictureLimit();
+    /// The idle timer's task: releases the kept images unused for a second, in the processor's context.
+    void releaseIdleImages();
+    /// Releases every kept image in the processor's context. GL lock held.
+    void releaseKeptImages_l();
 
     android::sp<EglEnvironment> mEnvironment;
     android::sp<EglSurface> mSurface;
@@ -83,4 +99,9 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     android::sp<VexBuiltInFilterCatalog> mCatalog;
     EffectSelector mSelector;
     int mMaxTextureSize = 0;
+    // Held while the context is current on any thread: processing calls, the idle release, release().
+    std::mutex mGLLock;
+    // The pictures' input and target images, kept between calls of one size and format.
+    EglImagePool mImages;
+    IdleTimer mIdleTimer;
 };
