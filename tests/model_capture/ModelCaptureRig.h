@@ -39,6 +39,13 @@ struct Frame {
     }
 };
 
+/// RGBA of a JPEG (empty when it does not decode).
+inline Frame fromJpeg(const std::vector<uint8_t>& bytes) {
+    Frame f;
+    if (!jpeg::decode(bytes, &f.rgba, &f.width, &f.height)) return Frame();
+    return f;
+}
+
 /// Writes f as a PNG into the working folder (the build folder), for looking at.
 inline void saveForViewing(const Frame& f, const std::string& name) {
     png_image image{};
@@ -79,31 +86,26 @@ inline bool clearOfQuadrantBorders(glm::vec2 p, int width, int height, float mar
     return std::abs(p.x - 0.5f * width) > margin && std::abs(p.y - 0.5f * height) > margin;
 }
 
-/// The processor with the quadrant camera and the preview of the example's size, a package selected by
-/// its specification "<package folder>,<sticker folder>,sticker", and the face record sent with every
-/// camera frame.
-class StickerRig {
+/// Camera frames pushed one at a time with the preview frames they bring, over a processor that a
+/// derived class runs: it sends what goes with each frame, pushes the frame and names its preview.
+class FrameSteps {
   public:
-    StickerRig(const std::string& specification, std::vector<uint8_t> faceRecord)
-        : mRunning(kWidth, kHeight, kWidth, kHeight), mRecord(std::move(faceRecord)) {
-        EXPECT_EQ(0, mRunning.processor->setEffect(specification.c_str(), nullptr, nullptr));
-    }
+    virtual ~FrameSteps() {}
 
-    /// Sends the face record, pushes one camera frame and returns the newest preview frame that
+    /// Sends the frame's inputs, pushes one camera frame and returns the newest preview frame that
     /// arrives for it (empty on time-out).
     Frame step() {
-        mRunning.processor->setEffectParameter(kFaceRecordType, mRecord.data(), static_cast<unsigned>(mRecord.size()));
-        mRunning.camera.push();
+        sendFrameInputs();
+        pushFrame();
         Frame newest;
         vexhost::ScreenFrame f;
-        for (int wait = 2000; mRunning.preview.nextFrame(wait, &f); wait = 0) newest = {f.width, f.height, f.rgba};
+        for (int wait = 2000; screen().nextFrame(wait, &f); wait = 0) newest = {f.width, f.height, f.rgba};
         return newest;
     }
-
-    /// Steps until a preview frame meets shown, then a few frames more so that the model's smoothing
-    /// of the face matrix has settled (each frame keeps a tenth of the last matrix); returns the last
-    /// preview frame, or an empty one when shown never held.
-    Frame settle(const std::function<bool(const Frame&)>& shown) {
+    /// Steps until a preview frame meets shown, then a few frames more (a model smooths its face matrix
+    /// over frames, each keeping a tenth of the last; packages load); the last preview frame, or an
+    /// empty one when shown never held.
+    Frame settle(const std::function<bool(const Frame&)>& shown, int more = 6) {
         bool seen = false;
         for (int i = 0; i < 60 && !seen; ++i) {
             const Frame f = step();
@@ -111,26 +113,12 @@ class StickerRig {
         }
         if (!seen) return Frame();
         Frame last;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < more; ++i) {
             const Frame f = step();
             if (!f.rgba.empty()) last = f;
         }
         return last;
     }
-
-    /// A snap capture taken while frames flow, decoded (empty when none arrived or it did not decode).
-    Frame snapCapture() {
-        const size_t before = mRunning.listener.results().size();
-        mRunning.processor->startSnapCapture();
-        for (int i = 0; i < 100 && mRunning.listener.results().size() <= before; ++i) step();
-        if (!mRunning.listener.waitFor(before + 1, 5000)) return Frame();
-        const rig::Result result = mRunning.listener.results()[before];
-        EXPECT_EQ(VexImagingProcessor::CAPTURE_MODE_SNAP_CAPTURE, result.type);
-        Frame f;
-        if (!jpeg::decode(result.bytes, &f.rgba, &f.width, &f.height)) return Frame();
-        return f;
-    }
-
     /// The newest recording frame of the recording screen after a few more camera frames (empty when
     /// none arrived).
     Frame recordingFrame(vexhost::Screen& recording) {
@@ -143,7 +131,41 @@ class StickerRig {
         return newest;
     }
 
+  protected:
+    virtual void sendFrameInputs() {}
+    virtual void pushFrame() = 0;
+    virtual vexhost::Screen& screen() = 0;
+};
+
+/// The processor with the quadrant camera and the preview of the example's size, a package selected by
+/// its specification "<package folder>,<sticker folder>,sticker", and the face record sent with every
+/// camera frame.
+class StickerRig : public FrameSteps {
+  public:
+    StickerRig(const std::string& specification, std::vector<uint8_t> faceRecord)
+        : mRunning(kWidth, kHeight, kWidth, kHeight), mRecord(std::move(faceRecord)) {
+        EXPECT_EQ(0, mRunning.processor->setEffect(specification.c_str(), nullptr, nullptr));
+    }
+
+    /// A snap capture taken while frames flow, decoded (empty when none arrived or it did not decode).
+    Frame snapCapture() {
+        const size_t before = mRunning.listener.results().size();
+        mRunning.processor->startSnapCapture();
+        for (int i = 0; i < 100 && mRunning.listener.results().size() <= before; ++i) step();
+        if (!mRunning.listener.waitFor(before + 1, 5000)) return Frame();
+        const rig::Result result = mRunning.listener.results()[before];
+        EXPECT_EQ(VexImagingProcessor::CAPTURE_MODE_SNAP_CAPTURE, result.type);
+        return fromJpeg(result.bytes);
+    }
+
     VexEffectProcessor& processor() { return *mRunning.processor; }
+
+  protected:
+    void sendFrameInputs() override {
+        mRunning.processor->setEffectParameter(kFaceRecordType, mRecord.data(), static_cast<unsigned>(mRecord.size()));
+    }
+    void pushFrame() override { mRunning.camera.push(); }
+    vexhost::Screen& screen() override { return mRunning.preview; }
 
   private:
     rig::Running mRunning;

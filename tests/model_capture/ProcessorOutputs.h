@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ManagerRig.h"
@@ -18,6 +19,7 @@
 namespace outputs {
 
 using modelcapture::Frame;
+using modelcapture::fromJpeg;
 
 /// The capture kinds every streaming processor has, by the numbers of its capture modes.
 enum Capture : int {
@@ -30,9 +32,8 @@ inline const char* captureName(int capture) {
 }
 
 /// One started processor with its camera and preview screen.
-class Outputs {
+class Outputs : public modelcapture::FrameSteps {
   public:
-    virtual ~Outputs() {}
     virtual const char* name() const = 0;
     /// Selects a package by its specification (its kind as this processor knows it) or a filter by id.
     virtual void selectPackage(const std::string& specification) = 0;
@@ -48,46 +49,10 @@ class Outputs {
     /// What goes with every camera frame.
     std::function<void(Outputs&)> everyFrame;
 
-    /// Sends everyFrame's inputs, pushes one camera frame and returns the newest preview frame that
-    /// arrives for it (empty on time-out).
-    Frame step() {
-        if (everyFrame) everyFrame(*this);
-        pushFrame();
-        Frame newest;
-        vexhost::ScreenFrame f;
-        for (int wait = 2000; screen().nextFrame(wait, &f); wait = 0) newest = {f.width, f.height, f.rgba};
-        return newest;
-    }
-    /// Steps until a preview frame meets shown, then a few frames more (a model smooths its face matrix
-    /// over frames; packages load); the last preview frame, or an empty one when shown never held.
-    Frame settle(const std::function<bool(const Frame&)>& shown, int more = 6) {
-        bool seen = false;
-        for (int i = 0; i < 60 && !seen; ++i) {
-            const Frame f = step();
-            seen = !f.rgba.empty() && shown(f);
-        }
-        if (!seen) return Frame();
-        Frame last;
-        for (int i = 0; i < more; ++i) {
-            const Frame f = step();
-            if (!f.rgba.empty()) last = f;
-        }
-        return last;
-    }
-    /// The newest recording frame of the recording screen after a few more camera frames.
-    Frame recordingFrame(vexhost::Screen& recording) {
-        Frame newest;
-        vexhost::ScreenFrame f;
-        for (int i = 0; i < 40 && (i < 6 || newest.rgba.empty()); ++i) {
-            step();
-            while (recording.nextFrame(newest.rgba.empty() ? 300 : 0, &f)) newest = {f.width, f.height, f.rgba};
-        }
-        return newest;
-    }
-
   protected:
-    virtual void pushFrame() = 0;
-    virtual vexhost::Screen& screen() = 0;
+    void sendFrameInputs() override {
+        if (everyFrame) everyFrame(*this);
+    }
     /// Steps (each step waits for its preview frame) until results() is above before; false when it
     /// stays there for 150 frames.
     template <class Count>
@@ -96,13 +61,6 @@ class Outputs {
         return results() > before;
     }
 };
-
-/// RGBA of a JPEG (empty when it does not decode).
-inline Frame fromJpeg(const std::vector<uint8_t>& bytes) {
-    Frame f;
-    if (!jpeg::decode(bytes, &f.rgba, &f.width, &f.height)) return Frame();
-    return f;
-}
 
 /// The camera picture as the picture captures get it.
 inline std::vector<uint8_t> cameraJpeg(const std::vector<uint8_t>& nv21, int width, int height) {
@@ -124,11 +82,21 @@ inline Frame fromListenerResult(const rig::Result& result, int cameraWidth, int 
     return {cameraWidth, cameraHeight, jpeg::nv21ToRgba(result.bytes, cameraWidth, cameraHeight)};
 }
 
-/// Asks a VexImagingProcessor-like processor for a capture of kind.
+/// Hands a processor the camera picture as the application does: from a byte array, not a direct
+/// buffer, where the processor asks which.
+template <class Processor>
+void startPicture(Processor& p, const std::vector<uint8_t>& jpeg) {
+    p.startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()), false);
+}
+inline void startPicture(KelFilterStreamProcessorImpl& p, const std::vector<uint8_t>& jpeg) {
+    p.startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()));
+}
+
+/// Asks a streaming processor for a capture of kind.
 template <class Processor>
 void requestCapture(Processor& p, int kind, const std::vector<uint8_t>& jpeg) {
     if (kind == kPicture) {
-        p.startPictureCapture(jpeg.data(), static_cast<int64_t>(jpeg.size()), false);
+        startPicture(p, jpeg);
     } else if (kind == kSnapshot) {
         p.startSnapshot();
     } else {
@@ -136,88 +104,87 @@ void requestCapture(Processor& p, int kind, const std::vector<uint8_t>& jpeg) {
     }
 }
 
+/// What the effect, stream and preview processors share: each runs in its own tests' rig (a processor,
+/// its listener and its preview screen), takes packages and options through setEffect and
+/// setEffectParameter, and gets the camera picture as a JPEG for picture captures.
+template <class Running>
+class RigOutputs : public Outputs {
+  public:
+    void selectPackage(const std::string& specification) override {
+        EXPECT_EQ(0, mRun.processor->setEffect(specification.c_str(), nullptr, nullptr));
+    }
+    void setParameter(const std::string& text) override { mRun.processor->setEffectParameter(text.c_str()); }
+    void sendBytes(int type, std::vector<uint8_t> bytes) override {
+        mRun.processor->setEffectParameter(type, bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
+    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
+        mRun.processor->setRecordingSurface(producer);
+    }
+
+  protected:
+    template <class... Args>
+    explicit RigOutputs(Args&&... args) : mRun(std::forward<Args>(args)...) {}
+    vexhost::Screen& screen() override { return mRun.preview; }
+    /// Asks for a capture of kind and keeps frames flowing until the listener has one result more;
+    /// decode turns that result into RGBA.
+    template <class Decode>
+    Frame captureResult(int kind, const Decode& decode) {
+        const size_t before = mRun.listener.results().size();
+        requestCapture(*mRun.processor, kind, mJpeg);
+        if (!flowUntil(before, [&] { return mRun.listener.results().size(); })) return Frame();
+        return decode(mRun.listener.results()[before]);
+    }
+    /// A capture of a VexImagingProcessor-like processor: its result carries the kind, and a snapshot is
+    /// NV21 at the camera's size.
+    Frame imagingCapture(int kind, int cameraWidth, int cameraHeight) {
+        return captureResult(kind, [&](const rig::Result& result) {
+            EXPECT_EQ(kind, result.type);
+            return fromListenerResult(result, cameraWidth, cameraHeight);
+        });
+    }
+
+    Running mRun;
+    std::vector<uint8_t> mJpeg;
+};
+
 // --- The effect processor ---------------------------------------------------------------------------
 
-class EffectOutputs : public Outputs {
+class EffectOutputs : public RigOutputs<rig::Running> {
   public:
-    EffectOutputs(int width, int height, std::vector<uint8_t> cameraPicture = {}) : mRun(width, height, width, height) {
+    EffectOutputs(int width, int height, std::vector<uint8_t> cameraPicture = {})
+        : RigOutputs(width, height, width, height) {
         if (!cameraPicture.empty()) mRun.camera.frame = std::move(cameraPicture);
         mJpeg = cameraJpeg(mRun.camera.frame, width, height);
     }
     const char* name() const override { return "effect processor"; }
-    void selectPackage(const std::string& specification) override {
-        EXPECT_EQ(0, mRun.processor->setEffect(specification.c_str(), nullptr, nullptr));
-    }
     void selectFilter(int id) override { EXPECT_EQ(0, mRun.processor->setEffect(id)); }
-    void setParameter(const std::string& text) override { mRun.processor->setEffectParameter(text.c_str()); }
-    void sendBytes(int type, std::vector<uint8_t> bytes) override {
-        mRun.processor->setEffectParameter(type, bytes.data(), static_cast<unsigned>(bytes.size()));
-    }
     /// The watermark's bitmap form.
     void sendPixels(int type, std::vector<uint8_t>& rgba, int width, int height) {
         mRun.processor->setEffectParameter(type, rgba.data(), width, height);
     }
-    Frame capture(int kind) override {
-        const size_t before = mRun.listener.results().size();
-        requestCapture(*mRun.processor, kind, mJpeg);
-        if (!flowUntil(before, [&] { return mRun.listener.results().size(); })) return Frame();
-        const rig::Result result = mRun.listener.results()[before];
-        EXPECT_EQ(kind, result.type);
-        return fromListenerResult(result, mRun.camera.width, mRun.camera.height);
-    }
-    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
-        mRun.processor->setRecordingSurface(producer);
-    }
+    Frame capture(int kind) override { return imagingCapture(kind, mRun.camera.width, mRun.camera.height); }
     VexEffectProcessor& processor() { return *mRun.processor; }
 
   protected:
     void pushFrame() override { mRun.camera.push(); }
-    vexhost::Screen& screen() override { return mRun.preview; }
-
-  private:
-    rig::Running mRun;
-    std::vector<uint8_t> mJpeg;
 };
 
 // --- The stream processor ---------------------------------------------------------------------------
 
-class StreamOutputs : public Outputs {
+/// Its results carry no kind; every capture is a JPEG.
+class StreamOutputs : public RigOutputs<stream::Running> {
   public:
-    StreamOutputs(int width, int height) : mRun(width, height, width, height) {
+    StreamOutputs(int width, int height) : RigOutputs(width, height, width, height) {
         mJpeg = cameraJpeg(mRun.camera.frame, width, height);
     }
     const char* name() const override { return "stream processor"; }
-    void selectPackage(const std::string& specification) override {
-        EXPECT_EQ(0, mRun.processor->setEffect(specification.c_str(), nullptr, nullptr));
-    }
     void selectFilter(int id) override { EXPECT_EQ(0, mRun.processor->setEffect(id)); }
-    void setParameter(const std::string& text) override { mRun.processor->setEffectParameter(text.c_str()); }
-    void sendBytes(int type, std::vector<uint8_t> bytes) override {
-        mRun.processor->setEffectParameter(type, bytes.data(), static_cast<unsigned>(bytes.size()));
-    }
     Frame capture(int kind) override {
-        const size_t before = mRun.listener.results().size();
-        if (kind == kPicture) {
-            mRun.processor->startPictureCapture(mJpeg.data(), static_cast<int64_t>(mJpeg.size()));
-        } else if (kind == kSnapshot) {
-            mRun.processor->startSnapshot();
-        } else {
-            mRun.processor->startSnapCapture();
-        }
-        if (!flowUntil(before, [&] { return mRun.listener.results().size(); })) return Frame();
-        return fromJpeg(mRun.listener.results()[before].bytes);
-    }
-    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
-        mRun.processor->setRecordingSurface(producer);
+        return captureResult(kind, [](const stream::Result& result) { return fromJpeg(result.bytes); });
     }
 
   protected:
     void pushFrame() override { mRun.camera.push(); }
-    vexhost::Screen& screen() override { return mRun.preview; }
-
-  private:
-    stream::Running mRun;
-    std::vector<uint8_t> mJpeg;
 };
 
 // --- The preview processor --------------------------------------------------------------------------
@@ -225,37 +192,23 @@ class StreamOutputs : public Outputs {
 /// Fed frames of the camera's picture, each with the face record last sent, keyed alike: the processor
 /// pairs every frame with the record of its key. maker, when given, makes the filters in place of the
 /// engine's factory.
-class PreviewOutputs : public Outputs {
+class PreviewOutputs : public RigOutputs<preview::Running> {
   public:
     PreviewOutputs(int width, int height, VexPreviewProcessor::FilterMaker maker = nullptr)
-        : mWidth(width), mHeight(height), mRun(width, height, maker), mFrame(rig::makeNv21(width, height)) {
+        : RigOutputs(width, height, maker), mWidth(width), mHeight(height), mFrame(rig::makeNv21(width, height)) {
         mJpeg = cameraJpeg(mFrame, width, height);
     }
     const char* name() const override { return "preview processor"; }
-    void selectPackage(const std::string& specification) override {
-        EXPECT_EQ(0, mRun.processor->setEffect(specification.c_str(), nullptr, nullptr));
-    }
     void selectFilter(int) override { ADD_FAILURE() << "the preview processor selects packages only"; }
-    void setParameter(const std::string& text) override { mRun.processor->setEffectParameter(text.c_str()); }
     /// Face records are given the key of the next frame when it is fed.
     void sendBytes(int type, std::vector<uint8_t> bytes) override {
         if (type == kFaceRecordType) {
             mRecord = std::move(bytes);
         } else {
-            mRun.processor->setEffectParameter(type, bytes.data(), static_cast<unsigned>(bytes.size()));
+            RigOutputs::sendBytes(type, std::move(bytes));
         }
     }
-    Frame capture(int kind) override {
-        const size_t before = mRun.listener.results().size();
-        requestCapture(*mRun.processor, kind, mJpeg);
-        if (!flowUntil(before, [&] { return mRun.listener.results().size(); })) return Frame();
-        const rig::Result result = mRun.listener.results()[before];
-        EXPECT_EQ(kind, result.type);
-        return fromListenerResult(result, mWidth, mHeight);
-    }
-    void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) override {
-        mRun.processor->setRecordingSurface(producer);
-    }
+    Frame capture(int kind) override { return imagingCapture(kind, mWidth, mHeight); }
 
   protected:
     static constexpr int kFaceRecordType = 1;
@@ -269,13 +222,10 @@ class PreviewOutputs : public Outputs {
         }
         mRun.feedFrame(mKey, mFrame, mWidth, mHeight);
     }
-    vexhost::Screen& screen() override { return mRun.preview; }
 
   private:
     int mWidth, mHeight;
-    preview::Running mRun;
     std::vector<uint8_t> mFrame;
-    std::vector<uint8_t> mJpeg;
     std::vector<uint8_t> mRecord;
     int32_t mKey = 0;
 };
