@@ -77,6 +77,15 @@ class GlTestContext {
     EGLConfig config() const { return mConfig; }
     EGLContext context() const { return mContext; }
     EGLSurface surface() const { return mSurface; }
+    // A window surface of this context's config over a native window (EGL_NO_SURFACE when refused).
+    EGLSurface windowSurface(void* window) const {
+        return eglCreateWindowSurface(mDisplay, mConfig, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
+    }
+    // Makes the context's own pixel buffer current again and destroys s; the destroy's result.
+    EGLBoolean destroyWindowSurface(EGLSurface s) const {
+        eglMakeCurrent(mDisplay, mSurface, mSurface, mContext);
+        return eglDestroySurface(mDisplay, s);
+    }
 
     // Draws the bound external texture of unit 0 over the whole viewport: the bottom edge of the viewport
     // samples t = 0, the left edge s = 0; or, given uv, the corners (-1,-1), (1,-1), (-1,1), (1,1) sample

@@ -19,8 +19,7 @@ TEST(ConsumerGone, WindowQueriesGiveNoInitAndSwapFailsWithBadAlloc) {
     vexhost::Screen screen(48, 32);
     sp<ANativeWindow> window = screen.surface();
     ASSERT_NE(nullptr, window.get());
-    EGLSurface s =
-        eglCreateWindowSurface(gl.display(), gl.config(), reinterpret_cast<EGLNativeWindowType>(window.get()), nullptr);
+    EGLSurface s = gl.windowSurface(window.get());
     ASSERT_NE(EGL_NO_SURFACE, s);
     ASSERT_EQ(EGL_TRUE, eglMakeCurrent(gl.display(), s, s, gl.context()));
     glClear(GL_COLOR_BUFFER_BIT);
@@ -41,8 +40,7 @@ TEST(ConsumerGone, WindowQueriesGiveNoInitAndSwapFailsWithBadAlloc) {
     EXPECT_EQ(EGL_NO_SURFACE, eglCreateWindowSurface(gl.display(), gl.config(),
                                                      reinterpret_cast<EGLNativeWindowType>(window.get()), nullptr));
     EXPECT_EQ(EGL_BAD_ALLOC, eglGetError());
-    eglMakeCurrent(gl.display(), gl.surface(), gl.surface(), gl.context());
-    EXPECT_EQ(EGL_TRUE, eglDestroySurface(gl.display(), s));
+    EXPECT_EQ(EGL_TRUE, gl.destroyWindowSurface(s));
 }
 
 TEST(ConsumerGone, ReleasingTheGlConsumerAbandonsItsQueue) {

@@ -148,8 +148,7 @@ TEST(WindowFences, ASwapWritesItsFrameOnlyOnceTheBufferFenceSignalsAndClosesIt) 
     ASSERT_TRUE(gl.ok());
     vexhost::Screen screen(kW, kH);
     sp<ANativeWindow> window = screen.surface();
-    EGLSurface s =
-        eglCreateWindowSurface(gl.display(), gl.config(), reinterpret_cast<EGLNativeWindowType>(window.get()), nullptr);
+    EGLSurface s = gl.windowSurface(window.get());
     ASSERT_NE(EGL_NO_SURFACE, s);
     ASSERT_EQ(EGL_TRUE, eglMakeCurrent(gl.display(), s, s, gl.context()));
     glViewport(0, 0, kW, kH);
@@ -182,8 +181,7 @@ TEST(WindowFences, ASwapWritesItsFrameOnlyOnceTheBufferFenceSignalsAndClosesIt) 
     for (int i = 0; i < kSwaps && screen.nextFrame(5000, &frame) && frame.rgba[0] != grey; ++i) {
     }
     expectColour(frame.rgba.data(), {grey, grey, grey}, 0, "the last frame");
-    eglMakeCurrent(gl.display(), gl.surface(), gl.surface(), gl.context());
-    EXPECT_EQ(EGL_TRUE, eglDestroySurface(gl.display(), s));
+    EXPECT_EQ(EGL_TRUE, gl.destroyWindowSurface(s));
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST(WindowSwap, DrawnPixelsReachTheScreenTopRowFirst) {
     ASSERT_TRUE(gl.ok());
     vexhost::Screen screen(kW, kH);
     sp<ANativeWindow> window = screen.surface();
-    EGLSurface s =
-        eglCreateWindowSurface(gl.display(), gl.config(), reinterpret_cast<EGLNativeWindowType>(window.get()), nullptr);
+    EGLSurface s = gl.windowSurface(window.get());
     ASSERT_NE(EGL_NO_SURFACE, s);
     EGLint w = 0, h = 0;
     eglQuerySurface(gl.display(), s, EGL_WIDTH, &w);
@@ -86,8 +85,7 @@ TEST(WindowSwap, DrawnPixelsReachTheScreenTopRowFirst) {
     // was read: wait (bounded) for the count to settle; no further frame may arrive meanwhile.
     for (int i = 0; i < 250 && got + screen.droppedFrames() < kSwaps; ++i) EXPECT_FALSE(screen.nextFrame(20, &frame));
     EXPECT_EQ(kSwaps, got + screen.droppedFrames());
-    eglMakeCurrent(gl.display(), gl.surface(), gl.surface(), gl.context());
-    EXPECT_EQ(EGL_TRUE, eglDestroySurface(gl.display(), s));
+    EXPECT_EQ(EGL_TRUE, gl.destroyWindowSurface(s));
 }
 
 TEST(WindowSwap, OneEglSurfacePerWindowAndNotAWindowIsRefused) {
