@@ -138,4 +138,33 @@ inline std::string colourMaterial(float r, float g, float b, float a, const std:
            std::to_string(b) + "," + std::to_string(a) + "]}" + extra + "}";
 }
 
+/// An "animations" member: the track "idle" translating node by the values of accessor moves at the key
+/// times of accessor times.
+inline std::string idleTranslation(int node, int times, int moves) {
+    return "\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) + ",\"output\":" + str(moves) +
+           "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":" + str(node) + ",\"path\":\"translation\"}}]}]";
+}
+
+/// The same with keys of its own: node slides distance along x from 0 s to 2 s.
+inline std::string idleSlide(GltfBuilder& b, int node, float distance) {
+    const int times = b.floats({0, 2}, "SCALAR");
+    const int moves = b.floats({0, 0, 0, distance, 0, 0}, "VEC3");
+    return idleTranslation(node, times, moves);
+}
+
+/// The members of a skinned green triangle, corners (8, 8), (24, 8), (8, 24) weighted to joint slot 0,
+/// slot 1 and half of each. Node 0 of nodes holds the mesh and skin 0, roots are the scene's nodes and
+/// joints the skin's; node moved slides 20 along x over two seconds.
+inline std::string skinnedTriangle(GltfBuilder& b, const std::string& nodes, const std::string& roots,
+                                   const std::string& joints, int moved) {
+    const int position = b.floats({8, 8, 0, 24, 8, 0, 8, 24, 0}, "VEC3");
+    const int jointSlots = b.ubytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, "VEC4");
+    const int weights = b.floats({1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}, "VEC4");
+    const std::string track = idleSlide(b, moved, 20);
+    return "\"scenes\":[{\"nodes\":" + roots + "}],\"nodes\":[" + nodes + "],\"skins\":[{\"joints\":" + joints +
+           "}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + str(position) +
+           ",\"JOINTS_0\":" + str(jointSlots) + ",\"WEIGHTS_0\":" + str(weights) +
+           "},\"material\":0}]}],\"materials\":[" + colourMaterial(0, 1, 0, 1) + "]," + track;
+}
+
 }  // namespace gltftest

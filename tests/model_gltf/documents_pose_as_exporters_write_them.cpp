@@ -13,13 +13,7 @@
 
 namespace {
 
-using gltest::Picture;
-using gltftest::colourMaterial;
-using gltftest::DiskPackage;
-using gltftest::GltfBuilder;
-using gltftest::kClear;
-using gltftest::str;
-using gltftest::triangleAt;
+using namespace gltftest;  // the drawing fixture, its checks and the document builder
 
 class ExporterDocuments : public gltftest::GltfDraw {
   protected:
@@ -98,20 +92,8 @@ TEST_F(ExporterDocuments, skins_without_a_skeleton_move_every_joint) {
         SCOPED_TRACE(c.name);
         DiskPackage pkg;
         GltfBuilder b;
-        const int position = b.floats({8, 8, 0, 24, 8, 0, 8, 24, 0}, "VEC3");
-        const int joints = b.ubytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, "VEC4");
-        const int weights = b.floats({1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}, "VEC4");
-        const int times = b.floats({0, 2}, "SCALAR");
-        const int moves = b.floats({0, 0, 0, 20, 0, 0}, "VEC3");
         android::sp<glTFModel> model =
-            load(pkg, b.document("\"scenes\":[{\"nodes\":" + c.roots + "}],\"nodes\":[" + c.nodes +
-                                 "],\"skins\":[{\"joints\":" + c.joints +
-                                 "}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + str(position) +
-                                 ",\"JOINTS_0\":" + str(joints) + ",\"WEIGHTS_0\":" + str(weights) +
-                                 "},\"material\":0}]}],\"materials\":[" + colourMaterial(0, 1, 0, 1) +
-                                 "],\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) +
-                                 ",\"output\":" + str(moves) + "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":" +
-                                 str(c.moved) + ",\"path\":\"translation\"}}]}]"));
+            load(pkg, b.document(gltftest::skinnedTriangle(b, c.nodes, c.roots, c.joints, c.moved)));
         vexhost::advanceClock(1000000000LL);
         begin();
         drawModel(*model);
@@ -145,17 +127,13 @@ TEST_F(ExporterDocuments, a_root_matrix_that_does_not_decompose_still_places_its
         DiskPackage pkg;
         GltfBuilder b;
         const int position = b.floats(c.positions, "VEC3");
-        const float step = 20.0f / c.unit;  // 20 pixels over two seconds
-        const int times = b.floats({0, 2}, "SCALAR");
-        const int moves = b.floats({0, 0, 0, step, 0, 0}, "VEC3");
-        android::sp<glTFModel> model = load(
-            pkg, b.document("\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"matrix\":" + c.matrix +
-                            ",\"children\":[1]},{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{"
-                            "\"POSITION\":" +
-                            str(position) + "},\"material\":0}]}],\"materials\":[" + colourMaterial(1, 0, 0, 1) +
-                            "],\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) +
-                            ",\"output\":" + str(moves) +
-                            "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":1,\"path\":\"translation\"}}]}]"));
+        const std::string track = gltftest::idleSlide(b, 1, 20.0f / c.unit);  // 20 pixels over two seconds
+        android::sp<glTFModel> model =
+            load(pkg, b.document("\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"matrix\":" + c.matrix +
+                                 ",\"children\":[1]},{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{"
+                                 "\"POSITION\":" +
+                                 str(position) + "},\"material\":0}]}],\"materials\":[" + colourMaterial(1, 0, 0, 1) +
+                                 "]," + track));
         vexhost::advanceClock(1000000000LL);
         begin();
         drawModel(*model);

@@ -15,15 +15,7 @@
 
 namespace {
 
-using gltest::Picture;
-using gltest::Rgba;
-using gltftest::colourMaterial;
-using gltftest::DiskPackage;
-using gltftest::GltfBuilder;
-using gltftest::kClear;
-using gltftest::kSize;
-using gltftest::str;
-using gltftest::triangleAt;
+using namespace gltftest;  // the drawing fixture, its checks and the document builder
 
 std::string oneMesh(const std::string& primitives, const std::string& materials, const std::string& node = "") {
     return "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0" + node + "}],\"meshes\":[{" + primitives +
@@ -217,9 +209,7 @@ TEST_F(SparseData, sparse_key_values_move_their_node) {
     android::sp<glTFModel> model = load(
         pkg, b.document(oneMesh("\"primitives\":[{\"attributes\":{\"POSITION\":" + str(position) + "},\"material\":0}]",
                                 colourMaterial(1, 1, 1, 1)) +
-                        ",\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) +
-                        ",\"output\":" + str(moves) +
-                        "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"translation\"}}]}]"));
+                        "," + gltftest::idleTranslation(0, times, moves)));
     vexhost::advanceClock(1000000000LL);
     begin();
     drawModel(*model);

@@ -19,16 +19,7 @@
 
 namespace {
 
-using gltest::Picture;
-using gltest::Rgba;
-using gltftest::colourMaterial;
-using gltftest::DiskPackage;
-using gltftest::GltfBuilder;
-using gltftest::kClear;
-using gltftest::kSize;
-using gltftest::near;
-using gltftest::str;
-using gltftest::triangleAt;
+using namespace gltftest;  // the drawing fixture, its checks and the document builder
 
 class SkinnedDraw : public gltftest::GltfDraw {};
 
@@ -57,20 +48,10 @@ TEST_F(SkinnedDraw, SkinnedVerticesFollowTheirJointsAtADrivenClock) {
     vexhost::setManualClock(true);
     DiskPackage pkg;
     GltfBuilder b;
-    const int position = b.floats({8, 8, 0, 24, 8, 0, 8, 24, 0}, "VEC3");
-    const int joints = b.ubytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, "VEC4");
-    const int weights = b.floats({1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}, "VEC4");
-    const int times = b.floats({0, 2}, "SCALAR");
-    const int moves = b.floats({0, 0, 0, 20, 0, 0}, "VEC3");
     android::sp<glTFModel> model =
-        load(pkg, b.document("\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[{\"mesh\":0,\"skin\":0},{\"name\":\"root\","
-                             "\"children\":[2]},{\"name\":\"arm\"}],\"skins\":[{\"joints\":[1,2]}],"
-                             "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-                             str(position) + ",\"JOINTS_0\":" + str(joints) + ",\"WEIGHTS_0\":" + str(weights) +
-                             "},\"material\":0}]}],\"materials\":[" + colourMaterial(0, 1, 0, 1) +
-                             "],\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) +
-                             ",\"output\":" + str(moves) +
-                             "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"translation\"}}]}]"));
+        load(pkg, b.document(gltftest::skinnedTriangle(
+                      b, "{\"mesh\":0,\"skin\":0},{\"name\":\"root\",\"children\":[2]},{\"name\":\"arm\"}", "[0,1]",
+                      "[1,2]", 2)));
     vexhost::advanceClock(1000000000LL);  // one second of the two-second move: the arm is 10 along x
     begin();
     drawModel(*model);
@@ -179,8 +160,7 @@ TEST_F(SkinnedDraw, SeventyJointMatricesReachTheProgramAndLaterIndicesTakeTheLas
     const int position = b.floats({8, 8, 0, 24, 8, 0, 8, 24, 0}, "VEC3");
     const int joints = b.ubytes({0, 0, 0, 0, 71, 0, 0, 0, 0, 0, 0, 0}, "VEC4");
     const int weights = b.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
-    const int times = b.floats({0, 2}, "SCALAR");
-    const int moves = b.floats({0, 0, 0, 20, 0, 0}, "VEC3");
+    const std::string track = gltftest::idleSlide(b, 70, 20);
     // Node 1 is the skeleton root; nodes 2 to 72 hang below it. Joints 1 to 72, in that order.
     std::string nodes = "{\"mesh\":0,\"skin\":0},{\"children\":[";
     std::string jointList = "1";
@@ -194,10 +174,7 @@ TEST_F(SkinnedDraw, SeventyJointMatricesReachTheProgramAndLaterIndicesTakeTheLas
     android::sp<glTFModel> model = load(
         pkg, b.document("\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[" + nodes + "],\"skins\":[{\"joints\":[" +
                         jointList + "]}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + str(position) +
-                        ",\"JOINTS_0\":" + str(joints) + ",\"WEIGHTS_0\":" + str(weights) +
-                        "}}]}],\"animations\":[{\"name\":\"idle\",\"samplers\":[{\"input\":" + str(times) +
-                        ",\"output\":" + str(moves) +
-                        "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":70,\"path\":\"translation\"}}]}]"));
+                        ",\"JOINTS_0\":" + str(joints) + ",\"WEIGHTS_0\":" + str(weights) + "}}]}]," + track));
     vexhost::advanceClock(1000000000LL);
     begin();
     drawModel(*model);
