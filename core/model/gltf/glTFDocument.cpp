@@ -42,31 +42,12 @@ bool isUnsignedInteger(int componentType) {
 
 // Reads element i of a scalar index accessor (checked readable).
 uint32_t indexValue(const tinygltf::Model& model, const tinygltf::Accessor& accessor, size_t i) {
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
-    const unsigned char* p = model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset +
-                             accessor.byteOffset + i * strideOf(model, accessor);
-    switch (accessor.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-            return p[0];
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-            uint16_t v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        }
-        default: {
-            uint32_t v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        }
-    }
+    return unsignedAt(elementAt(model, accessor, i), accessor.componentType);
 }
 
 float floatValue(const tinygltf::Model& model, const tinygltf::Accessor& accessor, size_t i) {
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
-    const unsigned char* p = model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset +
-                             accessor.byteOffset + i * strideOf(model, accessor);
     float v;
-    std::memcpy(&v, p, sizeof v);
+    std::memcpy(&v, elementAt(model, accessor, i), sizeof v);
     return v;
 }
 
@@ -352,6 +333,29 @@ bool isReadable(const tinygltf::Model& model, const tinygltf::Accessor& a) {
     const size_t room = view.byteLength - a.byteOffset;
     if (element > room) return false;
     return (a.count - 1) <= (room - element) / stride;
+}
+
+const unsigned char* elementAt(const tinygltf::Model& model, const tinygltf::Accessor& accessor, size_t i) {
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
+    return model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset +
+           i * strideOf(model, accessor);
+}
+
+uint32_t unsignedAt(const unsigned char* p, int componentType) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return p[0];
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+    }
 }
 
 bool checkDocument(tinygltf::Model& model) {

@@ -43,6 +43,10 @@ int componentCount(const tinygltf::Accessor& accessor);
 /// without a buffer view are not readable.
 bool isReadable(const tinygltf::Model& model, int accessor);
 bool isReadable(const tinygltf::Model& model, const tinygltf::Accessor& accessor);
+/// The first byte of element i of a readable accessor, at the view's stride.
+const unsigned char* elementAt(const tinygltf::Model& model, const tinygltf::Accessor& accessor, size_t i);
+/// The value at p of an unsigned byte, short or int component (any other type reads as an int).
+uint32_t unsignedAt(const unsigned char* p, int componentType);
 
 /// Checks and repairs the document as described above. The scene drawn is max(defaultScene, 0). False
 /// (with an error line) when the structure is broken: no such scene, a node index that names no node, a

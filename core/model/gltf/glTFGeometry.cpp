@@ -36,31 +36,6 @@ const unsigned char* viewBytes(const tinygltf::Model& model, int view, size_t of
     return data.data() + v.byteOffset + offset;
 }
 
-// Element i of a readable accessor.
-const unsigned char* elementAt(const tinygltf::Model& model, const tinygltf::Accessor& accessor, size_t i) {
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
-    const size_t stride = view.byteStride != 0 ? view.byteStride : elementSize(accessor);
-    return model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset +
-           i * stride;
-}
-
-uint32_t unsignedAt(const unsigned char* p, int componentType) {
-    switch (componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-            return p[0];
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-            uint16_t v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        }
-        default: {
-            uint32_t v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        }
-    }
-}
-
 bool isIndexType(int componentType) {
     return componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
            componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
