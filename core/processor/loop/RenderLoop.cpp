@@ -64,7 +64,14 @@ android::status_t RenderLoop::readyToRun() {
 }
 
 bool RenderLoop::threadLoop() {
-    return render();
+    if (render() && !exitPending()) return true;
+    // The join after a destroy wait that timed out ends the thread after this pass: its GL release
+    // still runs here, on the thread whose context holds the objects.
+    pthread_mutex_lock(&mLock);
+    const bool destroyed = mDestroyed;
+    pthread_mutex_unlock(&mLock);
+    if (!destroyed) destroy();
+    return false;
 }
 
 bool RenderLoop::render() {
