@@ -208,14 +208,57 @@ TEST(SurfaceWrapperLatching, OwnQueueAlternatesDrainsAndSingleLatchesWhileFrames
     vexhost::setManualClock(false);
 }
 
+// A caller's flushes while the render thread latches: every owed frame is paid by exactly one drain.
+TEST(SurfaceWrapperLatching, FlushesFromAnotherThreadAreEachPaidOnce) {
+    GlTestContext gl(8, 8);
+    ASSERT_TRUE(gl.ok());
+    vexhost::setManualClock(true);  // no late latches: only the flushes owe frames
+    sp<SurfaceWrapper> w = new SurfaceWrapper(6, 16, 16);
+    ASSERT_EQ(0, w->initialize());
+    sp<ANativeWindow> window = w->getANativeWindow();
+    ASSERT_NE(nullptr, window.get());
+    int64_t next = 1;
+    // Queues two frames and latches: a drain takes the newer one, a single latch the older.
+    auto latchDrains = [&]() -> bool {
+        for (int i = 0; i < 2; ++i) {
+            ANativeWindowBuffer* b = nullptr;
+            EXPECT_EQ(0, window->dequeueBuffer(window.get(), &b, nullptr));
+            native_window_set_buffers_timestamp(window.get(), next++);
+            EXPECT_EQ(0, window->queueBuffer(window.get(), b, -1));
+        }
+        EXPECT_EQ(0, w->updateTexImage());
+        return w->getTimeStamp() == next - 1;
+    };
+    constexpr int kFlushes = 40;
+    std::promise<void> started;
+    std::thread caller([&] {
+        started.set_value();
+        for (int i = 0; i < kFlushes; ++i) EXPECT_EQ(0, w->flushTexImage());
+    });
+    started.get_future().wait();
+    int drains = 0, latches = 0;
+    auto owedDrains = [] { return kFlushes * SurfaceWrapper::kFlushFrames; };
+    while (latches < 2 * owedDrains()) {
+        if (latchDrains()) ++drains;
+        ++latches;
+        if (latches == 20) caller.join();  // the rest are latched with nothing more owed on the way
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (latchDrains()) ++drains;  // paid off: single latches only
+    }
+    EXPECT_EQ(owedDrains(), drains);
+    w->release();
+    vexhost::setManualClock(false);
+}
+
 TEST(SurfaceWrapperLatching, WindowKindsConnectConfigureAndReportTheirConsumer) {
     // Type 3: camera disconnected, CPU connected, explicit format and size; no listener.
     {
         CallerQueue q(32, 32);
-        sp<SurfaceWrapper> w = new SurfaceWrapper(7, q.glConsumer, q.producer, 286, 320, 240);
+        sp<SurfaceWrapper> w = new SurfaceWrapper(7, q.glConsumer, q.producer, HAL_PIXEL_FORMAT_VENDOR_NV21, 320, 240);
         ASSERT_EQ(0, w->initialize());
         sp<ANativeWindow> win = w->getANativeWindow();
-        EXPECT_EQ(286, ANativeWindow_getFormat(win.get()));
+        EXPECT_EQ(HAL_PIXEL_FORMAT_VENDOR_NV21, ANativeWindow_getFormat(win.get()));
         EXPECT_EQ(android::BAD_VALUE, q.producer->connect(NATIVE_WINDOW_API_CAMERA, nullptr));  // CPU holds it
         EXPECT_EQ(0, w->updateTexImage(0));  // no waiter: returns at once
         EXPECT_FALSE(w->checkSurfaceWorking());

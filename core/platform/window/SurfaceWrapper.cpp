@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 #include <android/native_window.h>
 #include <gui/BufferQueue.h>
@@ -172,6 +173,12 @@ int SurfaceWrapper::initANativeWindow() {
 }
 
 void SurfaceWrapper::release_l() {
+    // A caller's consumer attached to the current context lets go of it (and deletes the texture it was
+    // attached to), so that a wrapper made for the same queue later can attach it again.
+    if (mTexture != 0 && mType != WINDOW_TYPE_INTERNAL && mConsumer != nullptr &&
+        eglGetCurrentContext() != EGL_NO_CONTEXT && mConsumer->detachFromContext() == android::OK) {
+        mTexture = 0;
+    }
     if (mTexture != 0) {
         glDeleteTextures(1, &mTexture);
         glFailed("glDeleteTextures(1, &mTexture)", __LINE__);
@@ -224,6 +231,7 @@ int64_t SurfaceWrapper::catchUpFrames() {
 }
 
 int SurfaceWrapper::checkFrameDelay() {
+    android::AutoMutex l(mLock);
     return static_cast<int>(catchUpFrames());
 }
 
@@ -265,24 +273,9 @@ int SurfaceWrapper::latchExternal(const sp<GLConsumer>& consumer) {
 int SurfaceWrapper::latchInternal(const sp<GLConsumer>& consumer, const sp<SurfaceWaiter>& waiter, GLuint texture) {
     if (waiter == nullptr) return kOk;
     glBindTexture(GL_TEXTURE_EXTERNAL_OES, texture);
-    const int64_t extra = catchUpFrames();
-    if (extra >= 1) {
-        mPendingFrames += static_cast<int>(extra);
-        mToggle = 1;
-    }
-    const int delay = waiter->takeFrameDelay();
-    if (delay >= 1) {
-        mPendingFrames += delay;
-        mToggle = 1;
-    }
+    const bool drain = takeDrainTurn(waiter->takeFrameDelay());
     const bool tracing = ATRACE_ENABLED();
-    bool drain = false;
-    if (mPendingFrames >= 1) {
-        mToggle += 1;
-        drain = mToggle % 2 == 0;
-    }
     if (drain) {
-        mPendingFrames -= 1;
         if (tracing) beginTrace("-delay");
         if (consumer->updateTexImage() == android::OK) {
             const uint64_t n = consumer->getFrameNumber();
@@ -294,6 +287,26 @@ int SurfaceWrapper::latchInternal(const sp<GLConsumer>& consumer, const sp<Surfa
     }
     if (tracing) ATRACE_END();
     return kOk;
+}
+
+// The owed catch-up frames are also added by flushTexImage on a caller's thread, so they change under the
+// lock. True when this pass drains the queue (and pays one owed frame).
+bool SurfaceWrapper::takeDrainTurn(int frameDelay) {
+    android::AutoMutex l(mLock);
+    const int64_t extra = catchUpFrames();
+    if (extra >= 1) {
+        mPendingFrames += static_cast<int>(extra);
+        mToggle = 1;
+    }
+    if (frameDelay >= 1) {
+        mPendingFrames += frameDelay;
+        mToggle = 1;
+    }
+    if (mPendingFrames < 1) return false;
+    mToggle += 1;
+    if (mToggle % 2 != 0) return false;
+    mPendingFrames -= 1;
+    return true;
 }
 
 int SurfaceWrapper::updateTexImage(long long timestamp) {
@@ -329,6 +342,7 @@ int SurfaceWrapper::updateTexImage(long long timestamp) {
 }
 
 int SurfaceWrapper::flushTexImage() {
+    android::AutoMutex l(mLock);
     mPendingFrames += kFlushFrames;
     return kOk;
 }

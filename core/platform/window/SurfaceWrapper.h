@@ -2,8 +2,8 @@
 // GL external texture on the render thread) or an output window (a recording surface that EGL renders
 // into). initialize() and release() take the wrapper's lock and may run on any thread (type 0: the render
 // thread, which owns its texture); rebindingTexImage, bind/unbindTexImage, the updateTexImage forms,
-// getTransformMatrix, getCurrentTransform and getImageData run on the render thread; requestRender on any
-// thread. Calls after release() do nothing harmful: latching returns 0 without touching GL.
+// getTransformMatrix, getCurrentTransform and getImageData run on the render thread; requestRender and
+// flushTexImage on any thread. Calls after release() do nothing harmful: latching returns 0 without touching GL.
 #pragma once
 #include <stdint.h>
 
@@ -14,6 +14,8 @@
 #include <utils/Mutex.h>
 #include <utils/RefBase.h>
 #include <utils/StrongPointer.h>
+
+#include <veximaging/Export.h>
 
 #include "PxImage.h"
 #include "platform/window/SurfaceWaiter.h"
@@ -34,55 +36,56 @@ class SurfaceWrapper : public virtual android::RefBase {
     };
 
     /// Type 0 of width x height pixels; id numbers the input in logs and traces.
-    SurfaceWrapper(int id, int width, int height);
+    VEX_EXPORT SurfaceWrapper(int id, int width, int height);
     /// Type 1 or 2 over the caller's consumer and producer; 1 x 1 until the window tells its size.
-    SurfaceWrapper(int id, const android::sp<android::GLConsumer>& consumer,
-                   const android::sp<android::IGraphicBufferProducer>& producer, WINDOW_TYPE type);
+    VEX_EXPORT SurfaceWrapper(int id, const android::sp<android::GLConsumer>& consumer,
+                              const android::sp<android::IGraphicBufferProducer>& producer, WINDOW_TYPE type);
     /// Type 3 with the given HAL format and size.
-    SurfaceWrapper(int id, const android::sp<android::GLConsumer>& consumer,
-                   const android::sp<android::IGraphicBufferProducer>& producer, int halFormat, int width, int height);
+    VEX_EXPORT SurfaceWrapper(int id, const android::sp<android::GLConsumer>& consumer,
+                              const android::sp<android::IGraphicBufferProducer>& producer, int halFormat, int width,
+                              int height);
     /// Type 4 over a recording producer (id -1).
-    SurfaceWrapper(const android::sp<android::IGraphicBufferProducer>& producer, int width, int height);
-    ~SurfaceWrapper() override;
+    VEX_EXPORT SurfaceWrapper(const android::sp<android::IGraphicBufferProducer>& producer, int width, int height);
+    VEX_EXPORT ~SurfaceWrapper() override;
 
     /// Makes the window (and for type 0 the texture and queue). -6 for an unknown type, -1 when GL or the
     /// window configuration fails, else 0.
-    int initialize();
+    VEX_EXPORT int initialize();
     /// Deletes the texture (on the GL thread), drops the platform objects, wakes a waiting render thread.
-    void release();
+    VEX_EXPORT void release();
     /// Connects and configures the window (size, format, usage); -1 on failure. Called by initialize.
-    int initANativeWindow();
+    VEX_EXPORT int initANativeWindow();
     /// Render thread, input windows: attaches the consumer to a texture of the current context (made when
     /// there is none). -1 when the texture cannot be made, -6 for type 4, -7 after release, else 0.
-    int rebindingTexImage();
-    void bindTexImage();
-    void unbindTexImage();
+    VEX_EXPORT int rebindingTexImage();
+    VEX_EXPORT void bindTexImage();
+    VEX_EXPORT void unbindTexImage();
     /// Latches the newest frame: 0 (also when the platform latch fails), 256 when no new frame came
     /// (types 1 to 3), -6 for type 4.
-    int updateTexImage();
+    VEX_EXPORT int updateTexImage();
     /// timestamp 0: waits for the first camera frame (or a render request or release), then latches one
     /// frame; otherwise latches one frame. 0, or -6 for type 4.
-    int updateTexImage(long long timestamp);
+    VEX_EXPORT int updateTexImage(long long timestamp);
     /// The catch-up frames owed for the time since the last latch; updates the last latch time.
-    int checkFrameDelay();
+    VEX_EXPORT int checkFrameDelay();
     /// Owes kFlushFrames more catch-up passes. 0.
-    int flushTexImage();
+    VEX_EXPORT int flushTexImage();
     /// Type 4: false once the window's consumer is gone. False for other types.
-    bool checkSurfaceWorking();
+    VEX_EXPORT bool checkSurfaceWorking();
     /// A packed CPU view of the current frame (the buffer's own memory when rows are not padded; then valid
     /// until the next latch). Null with a log when there is none. Free with PxImage_destroy.
-    PxImage* getImageData();
-    void getTransformMatrix(float* m);
-    int64_t getTimeStamp();
-    int getCurrentTransform();
+    VEX_EXPORT PxImage* getImageData();
+    VEX_EXPORT void getTransformMatrix(float* m);
+    VEX_EXPORT int64_t getTimeStamp();
+    VEX_EXPORT int getCurrentTransform();
     /// Wakes a render thread in (or about to enter) the waiting updateTexImage.
-    void requestRender();
-    void setSize(int width, int height);
-    void setTimeStamp(long long ns);
-    void setCrop(int width, int height);
-    int getWidth();
-    int getHeight();
-    android::sp<ANativeWindow> getANativeWindow();
+    VEX_EXPORT void requestRender();
+    VEX_EXPORT void setSize(int width, int height);
+    VEX_EXPORT void setTimeStamp(long long ns);
+    VEX_EXPORT void setCrop(int width, int height);
+    VEX_EXPORT int getWidth();
+    VEX_EXPORT int getHeight();
+    VEX_EXPORT android::sp<ANativeWindow> getANativeWindow();
 
   private:
     enum : bool { kFedByCaller = false, kWaitsForFrames = true };
@@ -95,7 +98,9 @@ class SurfaceWrapper : public virtual android::RefBase {
     int latchInternal(const android::sp<android::GLConsumer>& consumer, const android::sp<SurfaceWaiter>& waiter,
                       GLuint texture);
     int latchExternal(const android::sp<android::GLConsumer>& consumer);
+    // Caller holds mLock.
     int64_t catchUpFrames();
+    bool takeDrainTurn(int frameDelay);
     // Begins the trace section "VX-updateTexImage[<id>]<suffix>" (ended with ATRACE_END).
     void beginTrace(const char* suffix);
     // The consumer, read under the lock.
@@ -112,9 +117,9 @@ class SurfaceWrapper : public virtual android::RefBase {
     android::sp<SurfaceWaiter> mWaiter;
     bool mInitialized = false;
     const int mId;
-    int mPendingFrames = 0;
-    int mToggle = 0;
-    int64_t mLastUpdateTime;
+    int mPendingFrames = 0;   // guarded by mLock
+    int mToggle = 0;          // guarded by mLock
+    int64_t mLastUpdateTime;  // guarded by mLock
     uint64_t mLastFrameNumber = 0;
     char mTraceName[52];
     android::Mutex mLock;
