@@ -142,18 +142,24 @@ TEST(FramesUploadIntoTheCameraQueue, SurfaceTypeOneGetsTheStickyTransformOfItsCa
     preview::Running r(32, 32, nullptr, 1, 0, window);
     ASSERT_EQ(r.feedFrame(1, rig::makeNv21(96, 64), 96, 64), 0);
     vexhost::ScreenFrame f;
-    auto showsWith = [&](uint32_t transform) {
+    auto showsWith = [&](vexhost::Screen& on, preview::QueueProbe& seenBy, uint32_t transform) {
         for (int i = 0; i < 40; ++i) {
-            if (!screen.nextFrame(2000, &f)) return false;
-            if (upright(f) && probe->seen().lastInput.stickyTransform == transform) return true;
+            if (!on.nextFrame(2000, &f)) return false;
+            if (upright(f) && seenBy.seen().lastInput.stickyTransform == transform) return true;
         }
         return false;
     };
-    EXPECT_TRUE(showsWith(4));
+    EXPECT_TRUE(showsWith(screen, *probe, 4));
     EXPECT_EQ(r.processor->getCameraMode(), 10);
     r.processor->setCameraMode(1);
-    EXPECT_TRUE(showsWith(5));
+    EXPECT_TRUE(showsWith(screen, *probe, 5));
     EXPECT_EQ(r.processor->getCameraMode(), 10);  // surface type 1 reports one camera
+
+    // A second window given while running gets the transform too.
+    vexhost::Screen second(96, 64);
+    android::sp<preview::QueueProbe> secondProbe = new preview::QueueProbe(rig::producerOf(second));
+    r.processor->setPreviewTarget(android::sp<ANativeWindow>(new android::Surface(secondProbe)), 1);
+    EXPECT_TRUE(showsWith(second, *secondProbe, 5));
 }
 
 }  // namespace

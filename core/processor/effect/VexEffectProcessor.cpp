@@ -435,7 +435,11 @@ bool VexEffectProcessor::initializeGL() {
 bool VexEffectProcessor::takeUpChanges() {
     const bool inputChanged = mInput.takeUp();
     const PreviewOutput::Change window = mOutput.takeUp();
-    if (window == PreviewOutput::REMADE) mStage.setUpPreviewGeometry();
+    if (window == PreviewOutput::REMADE) {
+        // A new window has not seen the camera's transform yet.
+        mLastTransform = 0;
+        mStage.setUpPreviewGeometry();
+    }
     if (inputChanged || window != PreviewOutput::UNCHANGED) mStage.takeUpSizes();
     return mOutput.surfaceWindow() != nullptr;
 }

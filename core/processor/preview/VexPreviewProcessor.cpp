@@ -583,6 +583,8 @@ bool VexPreviewProcessor::takeUpChanges() {
         mHasUploaded = false;
     }
     if (mOutput.takeUp() == PreviewOutput::REMADE) {
+        // A new window has not seen the camera's transform yet.
+        mLastTransform = 0;
         setupPreviewGeometry();
         mStage.takeUpSizes(mInputWidth, mInputHeight);
     }
