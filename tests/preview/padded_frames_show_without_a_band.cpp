@@ -136,6 +136,15 @@ bool padded() {
     return std::getenv("VEX_TEST_BOARD") != nullptr;
 }
 
+// Decodes a JPEG result, which must be w x h, into rgba and writes it as name for viewing.
+void decodeResult(const rig::Result& result, int w, int h, const std::string& name, std::vector<uint8_t>* rgba) {
+    int gotW = 0, gotH = 0;
+    ASSERT_TRUE(jpeg::decode(result.bytes, rgba, &gotW, &gotH));
+    ASSERT_EQ(w, gotW);
+    ASSERT_EQ(h, gotH);
+    saveForViewing(*rgba, w, h, name);
+}
+
 std::vector<rig::Result> resultsAfter(preview::Running& r, size_t count) {
     EXPECT_TRUE(r.listener.waitFor(count));
     EXPECT_TRUE(r.nextFrames(2, nullptr));
@@ -172,12 +181,8 @@ TEST(PaddedFrames, PreviewSnapshotSnapCaptureAndRecordingShowEveryColumnAndNoBan
     results = resultsAfter(r, 2);
     ASSERT_EQ(2u, results.size());
     std::vector<uint8_t> capture;
-    int w = 0, h = 0;
-    ASSERT_TRUE(jpeg::decode(results[1].bytes, &capture, &w, &h));
-    ASSERT_EQ(kPreviewW, w);
-    ASSERT_EQ(kPreviewH, h);
-    saveForViewing(capture, w, h, "padded_snap_capture.png");
-    EXPECT_EQ("", disagreement(capture, w, h, kFrameW, 10)) << "snap capture";
+    ASSERT_NO_FATAL_FAILURE(decodeResult(results[1], kPreviewW, kPreviewH, "padded_snap_capture.png", &capture));
+    EXPECT_EQ("", disagreement(capture, kPreviewW, kPreviewH, kFrameW, 10)) << "snap capture";
 }
 
 TEST(PaddedFrames, ASuppliedPictureIsDrawnWholeAndThePreviewKeepsItsCrop) {
@@ -193,12 +198,8 @@ TEST(PaddedFrames, ASuppliedPictureIsDrawnWholeAndThePreviewKeepsItsCrop) {
     const std::vector<rig::Result> results = resultsAfter(r, 1);
     ASSERT_EQ(1u, results.size());
     std::vector<uint8_t> picture;
-    int w = 0, h = 0;
-    ASSERT_TRUE(jpeg::decode(results[0].bytes, &picture, &w, &h));
-    ASSERT_EQ(kPictureW, w);
-    ASSERT_EQ(kPictureH, h);
-    saveForViewing(picture, w, h, "padded_camera_picture.png");
-    EXPECT_EQ("", disagreement(picture, w, h, kPictureW, 12)) << "picture";
+    ASSERT_NO_FATAL_FAILURE(decodeResult(results[0], kPictureW, kPictureH, "padded_camera_picture.png", &picture));
+    EXPECT_EQ("", disagreement(picture, kPictureW, kPictureH, kPictureW, 12)) << "picture";
 
     // The next preview frames are the camera's again, through its crop.
     ASSERT_TRUE(r.preview.nextFrame(2000, &shown));
