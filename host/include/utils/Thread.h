@@ -1,6 +1,7 @@
 // A thread object with the platform's life cycle: run() starts it, threadLoop() repeats until it
 // returns false or an exit is requested. A thread made with canCallJava attaches itself to the Java
-// VM when one exists and detaches before it ends. Control operations: any thread.
+// VM when one exists, as a daemon thread (it never keeps the VM from exiting), and detaches before it
+// ends. Control operations: any thread.
 #pragma once
 #include <pthread.h>
 #include <sys/types.h>

@@ -115,8 +115,9 @@ void* Thread::trampoline(void* arg) {
     if (vm) {
         JNIEnv* env = nullptr;
         if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_EDETACHED) {
+            // As a daemon: a processor started and never released does not keep the VM from exiting.
             JavaVMAttachArgs args{JNI_VERSION_1_4, self->mName, nullptr};
-            attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) == JNI_OK;
+            attached = vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) == JNI_OK;
         }
     }
 
