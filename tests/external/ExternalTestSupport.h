@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSupport.h"
+#include "filter/VexFilter.h"
 #include "filter/external/ExternalFilterLibrary.h"
 #include "test_plugin_probe.h"
 
@@ -64,5 +65,13 @@ class DeviceRoot {
     std::string mFolder;
     std::unique_ptr<effecttest::DeviceRootOverride> mOverride;
 };
+
+/// Through the filter factory, the external filter (id 2000) of a library that is refused gives the
+/// plain camera.
+inline void expectPlainCamera(const char* name) {
+    std::unique_ptr<VexFilter> filter(VexFilter::create(2000, const_cast<char*>(name)));
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(400, filter->getFilterType());
+}
 
 }  // namespace externaltest

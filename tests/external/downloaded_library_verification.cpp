@@ -76,10 +76,7 @@ TEST(downloaded_library, tampered_unrecorded_or_misnamed_libraries_never_run) {
     EXPECT_EQ(0, vex_test_plugin_probe()->loaded) << "no code of a refused library ran";
 
     // The same refusals through the filter factory give the plain camera.
-    VexFilter* filter = VexFilter::create(2000, const_cast<char*>("wavepack,libtampered.so"));
-    ASSERT_NE(nullptr, filter);
-    EXPECT_EQ(400, filter->getFilterType());
-    delete filter;
+    ASSERT_NO_FATAL_FAILURE(externaltest::expectPlainCamera("wavepack,libtampered.so"));
     EXPECT_EQ(0, vex_test_plugin_probe()->loaded);
 }
 

@@ -112,10 +112,7 @@ TEST(downloaded_search_paths, libraries_that_would_search_unrecorded_places_neve
     EXPECT_EQ(1, vex_test_plugin_probe()->created);
 
     // Through the filter factory a refused library gives the plain camera.
-    VexFilter* filter = VexFilter::create(2000, const_cast<char*>("wavepack,liborigin.so"));
-    ASSERT_NE(nullptr, filter);
-    EXPECT_EQ(400, filter->getFilterType());
-    delete filter;
+    ASSERT_NO_FATAL_FAILURE(externaltest::expectPlainCamera("wavepack,liborigin.so"));
     EXPECT_EQ(1, vex_test_plugin_probe()->loaded);
 }
 
