@@ -1215,16 +1215,16 @@ void OpenGLManager::Impl::releaseFromGL() {
         std::lock_guard<std::mutex> lock(mLock);
         program = mProgram;
         mProgram.clear();
+        // The filter stays the caller's: it hands its GL objects back here, on this thread, under the
+        // lock that setFilter takes, so that a caller whose setFilter has returned may delete the handle
+        // at once, even while this thread ends by itself.
+        if (program != nullptr) program->setFilter(nullptr);
         for (int id = 0; id < 2; ++id) {
             sources[id] = mCameraSource[id];
             mCameraSource[id].clear();
         }
     }
-    if (program != nullptr) {
-        // The filter stays the caller's: it hands its GL objects back here, on this thread.
-        program->setFilter(nullptr);
-        program->release();
-    }
+    if (program != nullptr) program->release();
     program.clear();
     mRecorder.releaseGL();
     for (android::sp<SurfaceWrapper>& source : sources) {
