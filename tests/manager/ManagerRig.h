@@ -147,7 +147,9 @@ struct Rig {
         this->filter = filter;
         start();
     }
-    ~Rig() { manager->release(); }
+    ~Rig() {
+        if (manager != nullptr) manager->release();
+    }
 
     int cameras() const { return mode == 20 ? 2 : 1; }
 

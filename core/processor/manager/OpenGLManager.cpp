@@ -215,6 +215,7 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     void onStopRequested() override;
 
   private:
+    class RenderThread;
     /// The interval and motion gates of the recording. Render thread.
     class Gate : public Recorder::Gate {
       public:
@@ -297,6 +298,17 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     int64_t mLastRecordedMs = 0;
 };
 
+/// The manager's render loop. The thread object holds the manager for as long as it lives, so that a
+/// listener dropping the last reference from inside a callback of the pass leaves what the pass runs in
+/// alone: the manager then goes when the thread has ended, on its own thread, without joining it.
+class __attribute__((visibility("hidden"))) OpenGLManager::Impl::RenderThread : public RenderLoop {
+  public:
+    explicit RenderThread(const android::sp<Impl>& manager) : RenderLoop(kRenderPolicy, *manager), mManager(manager) {}
+
+  private:
+    const android::sp<Impl> mManager;
+};
+
 // --- Construction and release --------------------------------------------------------------------------
 
 OpenGLManager::Impl::Impl()
@@ -370,7 +382,7 @@ void OpenGLManager::Impl::startRenderThread() {
     mThreadConnection = connection;
     mDualShotMode = 0;
     mStopFromInside = false;
-    mRenderThread = new RenderLoop(kRenderPolicy, *this);
+    mRenderThread = new RenderThread(this);
     if (mRenderThread->start() != android::OK) {
         // No thread will make the windows: nobody may wait for them.
         ALOGE("EGL Error: Render thread could not be started %s:%d", "startRenderThread", kStartLine);
@@ -1239,6 +1251,13 @@ void OpenGLManager::Impl::releaseFromGL() {
     mThreadConnection.clear();
     releaseCommon();
     mGlRunning = false;
+    // A release asked for from inside a callback drops the thread here, as a release from another
+    // thread does after joining it: the thread object (and with it the manager, when no caller holds it
+    // any more) goes as the thread ends.
+    if (mStopFromInside) {
+        std::lock_guard<std::mutex> lock(mThreadLock);
+        mRenderThread.clear();
+    }
 }
 
 // --- The exported class -----------------------------------------------------------------------------------
