@@ -1,11 +1,14 @@
 // getGraphicBuffer copies the camera frame a Java SurfaceTexture holds into a direct buffer as tight
 // NV21, whatever the stride of the camera's buffer; a destination too small for the picture, a
-// buffer that is not direct and a released SurfaceTexture leave the destination untouched.
+// buffer that is not direct and a released SurfaceTexture leave the destination untouched. Copies made
+// while the camera feeds and the render thread latches take turns with the latch on the buffer.
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <android_runtime/android_graphics_SurfaceTexture.h>
@@ -134,6 +137,62 @@ TEST(GraphicBufferCopiesTightNv21, NothingToCopyLeavesTheDestinationAlone) {
     processor.getGraphicBuffer(e, empty, nullptr, heap);
     EXPECT_EQ(destination, untouched);
     EXPECT_FALSE(e->ExceptionCheck());
+}
+
+// The render thread latches the camera buffers while the caller copies the current one: every copy
+// succeeds and is one whole camera picture.
+TEST(GraphicBufferCopiesTightNv21, CopiesWhileFramesFlowAreWholePictures) {
+    JNIEnv* e = env();
+    ASSERT_NE(e, nullptr) << "no Java VM";
+    constexpr int kW = 96, kH = 64;
+    LocalFrame frame(e);
+    jobject texture = newSurfaceTexture(e, kW, kH);
+    ASSERT_NE(texture, nullptr);
+    android::sp<android::GLConsumer> consumer = android::SurfaceTexture_getSurfaceTexture(e, texture);
+    vexhost::CameraFeeder feeder(android::SurfaceTexture_getProducer(e, texture));
+    vexhost::Screen screen(kW, kH);
+    KelFilterStreamProcessorImpl processor;
+    ASSERT_EQ(processor.setPreviewSource(e, texture), 0);
+    processor.setPreviewTarget(screen.surface());
+    processor.setEffect(400);
+    ASSERT_EQ(processor.startRenderThread(), 0);
+
+    std::vector<uint8_t> pictures[2] = {patternNv21(kW, kH), patternNv21(kW, kH)};
+    for (uint8_t& b : pictures[1]) b = static_cast<uint8_t>(255 - b);
+    ASSERT_EQ(feeder.push(pictures[0].data(), pictures[0].size(), 1000000), android::OK);
+    vexhost::ScreenFrame shown;
+    for (int i = 0; i < 50 && consumer->getFrameNumber() < 1; ++i) screen.nextFrame(200, &shown);
+    ASSERT_GE(consumer->getFrameNumber(), 1u) << "the first frame was never latched";
+
+    constexpr int kFrames = 30;
+    std::atomic<bool> feeding{true};
+    std::thread camera([&] {
+        vexhost::ScreenFrame drawn;
+        for (int i = 1; i <= kFrames; ++i) {
+            const std::vector<uint8_t>& p = pictures[i % 2];
+            EXPECT_EQ(feeder.push(p.data(), p.size(), 1000000 + i * 33000000LL), android::OK);
+            // The next frame once the render thread has latched this one.
+            for (int wait = 0; wait < 25 && consumer->getFrameNumber() < static_cast<uint64_t>(i + 1); ++wait) {
+                screen.nextFrame(200, &drawn);
+            }
+        }
+        feeding = false;
+    });
+    int copies = 0, whole = 0;
+    std::vector<uint8_t> copy(pictures[0].size());
+    jobject direct = e->NewDirectByteBuffer(copy.data(), jlong(copy.size()));
+    while (feeding || copies < 20) {
+        std::fill(copy.begin(), copy.end(), 0xab);
+        processor.getGraphicBuffer(e, texture, nullptr, direct);
+        ++copies;
+        if (copy == pictures[0] || copy == pictures[1]) ++whole;
+    }
+    camera.join();
+    EXPECT_EQ(copies, whole) << "copies that failed or mixed two pictures";
+    EXPECT_GT(consumer->getFrameNumber(), static_cast<uint64_t>(kFrames / 2))
+        << "the frames were not latched while copying";
+    processor.release();
+    EXPECT_FALSE(threw(e));
 }
 
 }  // namespace

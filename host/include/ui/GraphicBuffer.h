@@ -3,11 +3,15 @@
 // stride (in pixels) is the width rounded up to a multiple of 64. Semi-planar YUV buffers (NV21, NV12)
 // keep their chroma rows at the same stride right after the luma rows; YV12 keeps Cr then Cb planes at
 // half the stride rounded up to 16 bytes. Odd sizes round the chroma planes up.
-// Any thread; one thread locks a buffer at a time.
+// Any thread; one thread holds a buffer's lock at a time, and a lock from another thread waits until it is
+// unlocked (a camera frame's latch and a caller's copy of the same buffer take turns).
 #pragma once
 #include <stdint.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <system/graphics.h>
 #include <system/window.h>
@@ -45,7 +49,8 @@ class GraphicBuffer : public ANativeWindowBuffer, public virtual RefBase {
 
     // Maps the pixels for the CPU: *vaddr points at row 0 (the top row). A read lock of a buffer that GL
     // renders into first brings GL's pixels back (when a context that shares them is current). BAD_VALUE
-    // for an empty buffer or a null vaddr; INVALID_OPERATION when already locked.
+    // for an empty buffer or a null vaddr; INVALID_OPERATION when the calling thread holds the lock already.
+    // While another thread holds it, waits for its unlock.
     status_t lock(uint32_t inUsage, void** vaddr);
     // As lock, for YUV buffers (17, 34 of camera usage, 261, 286, YV12): fills the plane pointers and
     // strides. BAD_VALUE for other formats.
@@ -82,8 +87,11 @@ class GraphicBuffer : public ANativeWindowBuffer, public virtual RefBase {
     uint64_t mId;
     size_t mSize = 0;
     std::unique_ptr<uint8_t, PixelRelease> mPixels;
+    std::mutex mLockState;  // guards the three fields below
+    std::condition_variable mUnlocked;
     uint32_t mLockUsage = 0;
     bool mLocked = false;
+    std::thread::id mLockHolder;
     bool mWritten = false;  // false while the pixels are still the zeros of the allocation
 };
 

@@ -82,9 +82,15 @@ sp<GraphicBuffer> GraphicBuffer::from(ANativeWindowBuffer* buffer) {
 
 status_t GraphicBuffer::lock(uint32_t inUsage, void** vaddr) {
     if (mInitCheck != OK || !vaddr) return BAD_VALUE;
-    if (mLocked) return INVALID_OPERATION;
-    mLocked = true;
-    mLockUsage = inUsage;
+    {
+        std::unique_lock<std::mutex> l(mLockState);
+        const std::thread::id self = std::this_thread::get_id();
+        if (mLocked && mLockHolder == self) return INVALID_OPERATION;
+        mUnlocked.wait(l, [this] { return !mLocked; });
+        mLocked = true;
+        mLockUsage = inUsage;
+        mLockHolder = self;
+    }
     if (inUsage & GRALLOC_USAGE_SW_WRITE_MASK) mWritten = true;
     if (inUsage & GRALLOC_USAGE_SW_READ_MASK) vexgfx::seamBeforeCpuRead(*this, mPixels.get());
     *vaddr = mPixels.get();
@@ -110,11 +116,21 @@ status_t GraphicBuffer::lockYCbCr(uint32_t inUsage, android_ycbcr* ycbcr) {
 }
 
 status_t GraphicBuffer::unlock() {
-    if (!mLocked) return INVALID_OPERATION;
-    const uint32_t lockUsage = mLockUsage;
-    mLocked = false;
-    mLockUsage = 0;
+    uint32_t lockUsage = 0;
+    {
+        std::lock_guard<std::mutex> l(mLockState);
+        if (!mLocked) return INVALID_OPERATION;
+        lockUsage = mLockUsage;
+    }
+    // The pixels are still this thread's while EGL images take them up.
     if (lockUsage & GRALLOC_USAGE_SW_WRITE_MASK) vexgfx::seamAfterCpuWrite(*this);
+    {
+        std::lock_guard<std::mutex> l(mLockState);
+        mLocked = false;
+        mLockUsage = 0;
+        mLockHolder = std::thread::id();
+    }
+    mUnlocked.notify_all();
     return OK;
 }
 
