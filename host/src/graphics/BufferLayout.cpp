@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <hardware/gralloc.h>
@@ -89,25 +90,32 @@ uint8_t* allocatePixels(size_t bytes) {
 }
 
 void toRgba(const BufferLayout& l, const uint8_t* pixels, uint8_t* rgba) {
+    toRgbaRows(l, pixels, 0, l.height, rgba);
+}
+
+void toRgbaRows(const BufferLayout& l, const uint8_t* pixels, int firstRow, int rows, uint8_t* rgba) {
     const int w = l.width;
-    const int h = l.height;
+    const int h = std::min(rows, l.height - firstRow);
+    if (h <= 0 || firstRow < 0 || (firstRow & 1) != 0) return;
+    const uint8_t* luma = pixels + static_cast<size_t>(firstRow) * l.lumaStride;
+    const size_t chromaRow = static_cast<size_t>(firstRow / 2) * l.chromaStride;
     switch (l.kind) {
         case PixelLayout::kRgba:
             for (int y = 0; y < h; ++y)
-                memcpy(rgba + static_cast<size_t>(y) * w * 4, pixels + y * l.lumaStride, static_cast<size_t>(w) * 4);
+                memcpy(rgba + static_cast<size_t>(y) * w * 4, luma + y * l.lumaStride, static_cast<size_t>(w) * 4);
             break;
         case PixelLayout::kNv21:
-            libyuv::NV12ToARGBMatrix(pixels, static_cast<int>(l.lumaStride), pixels + l.crOffset,
+            libyuv::NV12ToARGBMatrix(luma, static_cast<int>(l.lumaStride), pixels + l.crOffset + chromaRow,
                                      static_cast<int>(l.chromaStride), rgba, w * 4, &libyuv::kYvuJPEGConstants, w, h);
             break;
         case PixelLayout::kNv12:
-            libyuv::NV21ToARGBMatrix(pixels, static_cast<int>(l.lumaStride), pixels + l.cbOffset,
+            libyuv::NV21ToARGBMatrix(luma, static_cast<int>(l.lumaStride), pixels + l.cbOffset + chromaRow,
                                      static_cast<int>(l.chromaStride), rgba, w * 4, &libyuv::kYvuJPEGConstants, w, h);
             break;
         case PixelLayout::kYv12:
-            libyuv::J420ToABGR(pixels, static_cast<int>(l.lumaStride), pixels + l.cbOffset,
-                               static_cast<int>(l.chromaStride), pixels + l.crOffset, static_cast<int>(l.chromaStride),
-                               rgba, w * 4, w, h);
+            libyuv::J420ToABGR(luma, static_cast<int>(l.lumaStride), pixels + l.cbOffset + chromaRow,
+                               static_cast<int>(l.chromaStride), pixels + l.crOffset + chromaRow,
+                               static_cast<int>(l.chromaStride), rgba, w * 4, w, h);
             break;
         case PixelLayout::kNone:
             break;

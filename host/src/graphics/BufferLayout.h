@@ -38,6 +38,8 @@ uint8_t* allocatePixels(size_t bytes);
 
 // Buffer memory -> packed RGBA, width * height * 4 bytes, top row first.
 void toRgba(const BufferLayout& layout, const uint8_t* pixels, uint8_t* rgba);
+// The same for rows firstRow (even) to firstRow + rows - 1 (cut at the last row): rows * width * 4 bytes.
+void toRgbaRows(const BufferLayout& layout, const uint8_t* pixels, int firstRow, int rows, uint8_t* rgba);
 // Packed RGBA -> buffer memory; padding is left alone.
 void fromRgba(const BufferLayout& layout, const uint8_t* rgba, uint8_t* pixels);
 

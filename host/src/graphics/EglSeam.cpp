@@ -219,12 +219,14 @@ std::shared_ptr<ShareGroup> currentGroupLocked(State& s) {
 // The largest converted copy a thread keeps between conversions: a 1920x1088 frame's fits.
 constexpr size_t kKeptConversionBytes = size_t(9) << 20;
 
-// The RGBA copy of a buffer's pixels on their way to or from GL: for a frame, the one the thread keeps;
-// for a picture, one of its own that goes with it, so that no thread holds a picture's worth for good.
+// The RGBA copy of a buffer's pixels (rows of them) on their way to or from GL: for a frame, the one the
+// thread keeps; for a picture, one of its own that goes with it, so that no thread holds a picture's worth
+// for good.
 class Conversion {
   public:
-    explicit Conversion(const BufferLayout& layout) {
-        const size_t bytes = static_cast<size_t>(layout.width) * layout.height * 4;
+    explicit Conversion(const BufferLayout& layout) : Conversion(layout, layout.height) {}
+    Conversion(const BufferLayout& layout, int rows) {
+        const size_t bytes = static_cast<size_t>(layout.width) * rows * 4;
         if (bytes <= kKeptConversionBytes) {
             thread_local std::vector<uint8_t> kept;
             kept.resize(bytes);
@@ -288,10 +290,17 @@ void uploadLocked(NativeImage& image) {
                         GraphicBufferAccess::pixels(gb));
         return;
     }
-    const Conversion rgba(layout);
+    // Converted and uploaded a band of rows at a time, in the copy the thread keeps: a picture needs no
+    // converted copy of its own.
+    const size_t rowBytes = static_cast<size_t>(layout.width) * 4;
+    const int band = std::max(2, std::min(layout.height + 1, static_cast<int>(kKeptConversionBytes / rowBytes)) & ~1);
+    const Conversion rgba(layout, band);
     if (rgba.data() == nullptr) return;
-    toRgba(layout, GraphicBufferAccess::pixels(gb), rgba.data());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int row = 0; row < layout.height; row += band) {
+        const int rows = std::min(band, layout.height - row);
+        toRgbaRows(layout, GraphicBufferAccess::pixels(gb), row, rows, rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, layout.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
 }
 
 // Brings what GL rendered into the image's texture back into the buffer's memory.
