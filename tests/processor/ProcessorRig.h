@@ -197,6 +197,9 @@ struct Running {
         EXPECT_EQ(processor->startRenderThread(), 0);
     }
     ~Running() {
+        // The listener goes with the rig: clearing it waits for a callback still running on the
+        // converter's thread (one that released the processor itself, say).
+        processor->setListener(nullptr);
         processor->release();
         delete processor;
     }

@@ -32,6 +32,10 @@ AsyncImageConverter::~AsyncImageConverter() {
     if (mWorkQueue.cancel() == 0) mWorkQueue.finish();
 }
 
+void AsyncImageConverter::close() {
+    mWorkQueue.cancel();
+}
+
 int AsyncImageConverter::convertAndPost(const PxImage& image, OnFrameListener& listener, long long timestamp) {
     return convertAndPost(const_cast<PxImage*>(&image), listener, timestamp, false);
 }

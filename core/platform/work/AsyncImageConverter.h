@@ -15,6 +15,7 @@ class AsyncImageConverter : public ImageConverter {
 
     int convertAndPost(const PxImage& image, OnFrameListener& listener, long long timestamp) override;
     int convertAndPost(PxImage* image, OnFrameListener& listener, long long timestamp, bool takeOwnership) override;
+    void close() override;
 
     // One picture: handed over as it is when already in the listener's format, else converted first.
     class ConvertJob : public WorkQueue::WorkUnit {

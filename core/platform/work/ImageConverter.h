@@ -1,6 +1,6 @@
 // Converts pictures to the format their listener wants and hands them over, away from the caller's
 // thread. Results: 0, kErrorBadArgument (-2) for a null image, NO_MEMORY (-12) when the copy of the
-// image cannot be made, kErrorWorkQueueDone (-38) once the converter is being destroyed.
+// image cannot be made, kErrorWorkQueueDone (-38) once the converter is closed or being destroyed.
 // Thread: any thread may post; posting blocks while two pictures wait behind the one being converted.
 // Destroying the converter drops the waiting pictures (their listeners are never called) and waits for
 // the one being converted, unless it happens on the converter's own thread (from a listener), which
@@ -25,4 +25,8 @@ class ImageConverter : public virtual android::RefBase {
     /// Posts image itself when takeOwnership is true (it then belongs to the converter whatever the
     /// result), else a copy of it.
     virtual int convertAndPost(PxImage* image, OnFrameListener& listener, long long timestamp, bool takeOwnership) = 0;
+    /// Refuses every later picture (kErrorWorkQueueDone), drops the waiting ones unrun and lets a poster
+    /// blocked on the backlog go at once; the picture being converted completes. Never waits, so a
+    /// release may call it from inside a listener. Nothing for a converter without a queue.
+    virtual void close() {}
 };

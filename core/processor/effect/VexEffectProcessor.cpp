@@ -154,6 +154,8 @@ int VexEffectProcessor::initialize() {
 
 int VexEffectProcessor::release() {
     ALOGD("%s", "release");
+    // A render thread blocked posting a capture behind a delivery in progress goes on first.
+    mStage.closeConverter();
     mThread.stop();
     releaseCommon();
     return kOk;
@@ -469,7 +471,7 @@ void VexEffectProcessor::onDrawFrameTakePicture() {
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    mStage.serveCapture(target, mListener.has(), *mFinisher);
+    mStage.serveCapture(target, mListener.has(), mFinisher);
 }
 
 void VexEffectProcessor::releaseFromGL() {

@@ -142,5 +142,5 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
     EffectStage mStage;
     Recorder::Clip mClip;  // caller's thread
     std::unique_ptr<Hooks> mHooks;
-    std::unique_ptr<ListenerFinisher> mFinisher;
+    std::shared_ptr<ListenerFinisher> mFinisher;  // also held by the captures on their way
 };

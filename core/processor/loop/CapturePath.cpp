@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <libexif/exif-loader.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -37,31 +38,29 @@ void drainErrors() {
 }  // namespace
 
 /// One capture on its way through the converter: the listener the converter calls, owning its order.
+/// While the converter calls it, it holds itself and its finisher, so that a result listener may delete
+/// the processor (and with it the path and its jobs) from inside its callback.
 /// Converter thread (calls), render thread (made), any thread (destroyed once done or unreachable).
-class CapturePath::Job : public OnFrameListener {
+class CapturePath::Job : public OnFrameListener, public std::enable_shared_from_this<Job> {
   public:
-    Job(CapturePath& path, std::unique_ptr<CaptureOrder> order, CaptureFinisher& finisher)
-        : mPath(path), mOrder(std::move(order)), mFinisher(finisher) {}
+    Job(std::unique_ptr<CaptureOrder> order, const std::shared_ptr<CaptureFinisher>& finisher)
+        : mOrder(std::move(order)), mFinisher(finisher) {}
 
     void onFrameProcessed(const PxImage& image, long long) override {
-        mFinisher.finishCapture(*mOrder, image);
-        markDone();
+        const std::shared_ptr<Job> self = weak_from_this().lock();
+        const std::shared_ptr<CaptureFinisher> finisher = mFinisher;
+        finisher->finishCapture(*mOrder, image);
+        mDone = true;
     }
     int requiredFormat() const override { return static_cast<int>(kPxFourccRGBA); }
-    void onProcessingError(int, const char*) override { markDone(); }
+    void onProcessingError(int, const char*) override { mDone = true; }
     bool done() const { return mDone; }
     CaptureOrder& order() { return *mOrder; }
 
   private:
-    void markDone() {
-        std::lock_guard<std::mutex> lock(mPath.mLock);
-        mDone = true;
-    }
-
-    CapturePath& mPath;
     std::unique_ptr<CaptureOrder> mOrder;
-    CaptureFinisher& mFinisher;
-    bool mDone = false;  // guarded by the path's lock
+    const std::shared_ptr<CaptureFinisher> mFinisher;
+    std::atomic<bool> mDone{false};
 };
 
 CapturePath::CapturePath(const Policy& policy) : mPolicy(policy) {}
@@ -129,7 +128,11 @@ bool CapturePath::hasPending() {
     return mPending != nullptr;
 }
 
-int CapturePath::serve(const CaptureTarget& target, bool hasListener, CaptureFinisher& finisher) {
+int CapturePath::serve(const CaptureTarget& target, bool hasListener,
+                       const std::shared_ptr<CaptureFinisher>& finisher) {
+    // Every pass: kept images unused for a second go; captures take and give back through the pool.
+    mImages.trim();
+    EglImagePool::Use images(&mImages);
     std::unique_ptr<CaptureOrder> order;
     {
         std::lock_guard<std::mutex> lock(mLock);
@@ -148,7 +151,7 @@ int CapturePath::serve(const CaptureTarget& target, bool hasListener, CaptureFin
 }
 
 int CapturePath::servePreview(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
-                              CaptureFinisher& finisher) {
+                              const std::shared_ptr<CaptureFinisher>& finisher) {
     ALOGD("EGL: Taking a snapshot of the rendered effect");
     if (mSnapshot != nullptr) mSnapshot->release();
     android::sp<ImageConverter> converter = target.converter;
@@ -192,7 +195,7 @@ int CapturePath::servePreview(std::unique_ptr<CaptureOrder> order, const Capture
 }
 
 int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
-                              CaptureFinisher& finisher) {
+                              const std::shared_ptr<CaptureFinisher>& finisher) {
     ALOGD("EGL: Taking a picture");
     PxImagePtr picture = std::move(order->picture);
     drainErrors();
@@ -247,8 +250,9 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
     return result;
 }
 
-CapturePath::Job* CapturePath::addJob(std::unique_ptr<CaptureOrder> order, CaptureFinisher& finisher) {
-    std::unique_ptr<Job> job(new Job(*this, std::move(order), finisher));
+CapturePath::Job* CapturePath::addJob(std::unique_ptr<CaptureOrder> order,
+                                      const std::shared_ptr<CaptureFinisher>& finisher) {
+    std::shared_ptr<Job> job = std::make_shared<Job>(std::move(order), finisher);
     Job* raw = job.get();
     std::lock_guard<std::mutex> lock(mLock);
     mJobs.push_back(std::move(job));
@@ -257,11 +261,11 @@ CapturePath::Job* CapturePath::addJob(std::unique_ptr<CaptureOrder> order, Captu
 
 void CapturePath::dropJob(Job* job) {
     std::lock_guard<std::mutex> lock(mLock);
-    mJobs.remove_if([job](const std::unique_ptr<Job>& j) { return j.get() == job; });
+    mJobs.remove_if([job](const std::shared_ptr<Job>& j) { return j.get() == job; });
 }
 
 void CapturePath::pruneLocked() {
-    mJobs.remove_if([](const std::unique_ptr<Job>& j) { return j->done(); });
+    mJobs.remove_if([](const std::shared_ptr<Job>& j) { return j->done(); });
 }
 
 void CapturePath::releaseGL() {
@@ -269,6 +273,7 @@ void CapturePath::releaseGL() {
     mPictureSnapshot.clear();
     if (mSnapshot != nullptr) mSnapshot->release();
     mSnapshot.clear();
+    mImages.clear();
 }
 
 void CapturePath::clear() {

@@ -21,6 +21,7 @@
 #include "JpegSegments.h"
 #include "PxImage.h"
 #include "egl/EglImage.h"
+#include "egl/EglImagePool.h"
 #include "egl/EglProgramManager.h"
 #include "egl/EglSnapShot.h"
 #include "platform/work/ImageConverter.h"
@@ -103,8 +104,9 @@ class CapturePath {
     void requestPicture(std::unique_ptr<CaptureOrder> order);
     bool hasPending();
 
-    /// Render thread: serves the pending request. Without a listener the request stays pending.
-    int serve(const CaptureTarget& target, bool hasListener, CaptureFinisher& finisher);
+    /// Render thread: serves the pending request. Without a listener the request stays pending. The
+    /// capture's job holds finisher until its result is finished.
+    int serve(const CaptureTarget& target, bool hasListener, const std::shared_ptr<CaptureFinisher>& finisher);
     /// Render thread: releases the snapshot objects.
     void releaseGL();
     /// Drops the pending request and every finished job.
@@ -128,16 +130,20 @@ class CapturePath {
   private:
     class Job;
 
-    int servePreview(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target, CaptureFinisher& finisher);
-    int servePicture(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target, CaptureFinisher& finisher);
-    Job* addJob(std::unique_ptr<CaptureOrder> order, CaptureFinisher& finisher);
+    int servePreview(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
+                     const std::shared_ptr<CaptureFinisher>& finisher);
+    int servePicture(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
+                     const std::shared_ptr<CaptureFinisher>& finisher);
+    Job* addJob(std::unique_ptr<CaptureOrder> order, const std::shared_ptr<CaptureFinisher>& finisher);
     void dropJob(Job* job);
     void pruneLocked();
 
     const Policy mPolicy;
     std::mutex mLock;
     std::unique_ptr<CaptureOrder> mPending;
-    std::list<std::unique_ptr<Job>> mJobs;
+    std::list<std::shared_ptr<Job>> mJobs;      // a job being finished also holds itself
     android::sp<EglSnapShot> mSnapshot;         // render thread only
     android::sp<EglSnapShot> mPictureSnapshot;  // render thread only
+    // The snapshots' images, kept from one capture to the next of the same size; render thread only.
+    EglImagePool mImages;
 };

@@ -105,6 +105,15 @@ android::sp<ImageConverter> EffectStage::releaseCommon(bool resetTransform) {
     return converter;
 }
 
+void EffectStage::closeConverter() {
+    android::sp<ImageConverter> converter;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        converter = mConverter;
+    }
+    if (converter != nullptr) converter->close();
+}
+
 // --- Render thread -----------------------------------------------------------------------------------
 
 bool EffectStage::build(int cameraWidth, int cameraHeight) {
@@ -202,7 +211,8 @@ void EffectStage::draw() {
     mProgram->onDrawFrame();
 }
 
-void EffectStage::serveCapture(CaptureTarget& target, bool hasListener, CaptureFinisher& finisher) {
+void EffectStage::serveCapture(CaptureTarget& target, bool hasListener,
+                               const std::shared_ptr<CaptureFinisher>& finisher) {
     target.display = mOutput.display();
     target.program = mProgram;
     {

@@ -53,6 +53,10 @@ class EffectStage {
     /// processor drops last, outside its locks: its destruction waits for a delivery in progress, which
     /// may itself need them (and does not wait when this is its own thread).
     android::sp<ImageConverter> releaseCommon(bool resetTransform);
+    /// The first step of a release: the converter takes no more pictures, and a render thread blocked
+    /// posting one goes on at once, so that a release from inside a result callback (on the converter's
+    /// thread) never waits for a render thread that waits for that callback.
+    void closeConverter();
 
     // --- Render thread ---
     /// The program built last (null before the first build and after release).
@@ -75,7 +79,7 @@ class EffectStage {
     void draw();
     /// Serves a pending capture: the processor has filled in the snapshot size, the camera flush and the
     /// geometry restore of target; hasListener as its listener slot says.
-    void serveCapture(CaptureTarget& target, bool hasListener, CaptureFinisher& finisher);
+    void serveCapture(CaptureTarget& target, bool hasListener, const std::shared_ptr<CaptureFinisher>& finisher);
     /// One recording step (nowNs: the pass's time).
     void record(int64_t nowNs);
     /// Unbinds the frame buffer, releases the capture targets, takes the program from the selector and

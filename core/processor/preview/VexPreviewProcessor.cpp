@@ -17,6 +17,7 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "platform/window/FedCameraWindow.h"
 #include "platform/window/WindowBuffers.h"
 #include "processor/loop/PictureRequests.h"
 
@@ -27,7 +28,6 @@ constexpr int kRecordingSurfaceType = EffectStage::kRecordedSurfaceType;
 constexpr int kRunningThreadLine = 1572;   // the line the "already running" error names
 constexpr int kNoInput = -666;             // updateCameraSource: no camera input yet
 constexpr int kMaxFrameSide = 16384;       // the largest texture side; larger frames are refused
-constexpr int kVendorNv21Format = 286;     // the camera input's HAL format on vendor 1
 constexpr int kTransformRotate90 = 4;      // NATIVE_WINDOW_TRANSFORM_ROT_90
 constexpr int kTransformRotate90Flip = 5;  // ROT_90 with a horizontal flip
 
@@ -200,6 +200,8 @@ int VexPreviewProcessor::initialize() {
 
 int VexPreviewProcessor::release() {
     ALOGD("%s", "release");
+    // A render thread blocked posting a capture behind a delivery in progress goes on first.
+    mStage.closeConverter();
     mThread.stop();
     releaseCommon();
     return kOk;
@@ -516,21 +518,11 @@ bool VexPreviewProcessor::makeCameraInput(int width, int height) {
     mHasUploaded = false;
     if (consumer == nullptr || producer == nullptr) return false;
 
-    const int vendor = Platform::getCurrentVendor();
-    int bufferWidth = width;
-    if (vendor == Platform::VENDOR_QCOM) {
-        // This vendor's GPU samples rows padded to its alignment; the crop keeps the picture.
-        const int alignment = Platform::getSurfacePixelAlignment();
-        if (alignment > 0 && width % alignment != 0) bufferWidth = (width / alignment + 1) * alignment;
-    }
-    const int format = vendor == Platform::VENDOR_TALIOM ? kVendorNv21Format : HAL_PIXEL_FORMAT_YCrCb_420_SP;
-    android::sp<SurfaceWrapper> input = new SurfaceWrapper(0, consumer, producer, format, bufferWidth, height);
-    if (input->initialize() != kOk || input->rebindingTexImage() != kOk) {
-        ALOGE("EGL: Could not make the camera input of %dx%d", bufferWidth, height);
-        input->release();
+    android::sp<SurfaceWrapper> input = openFedCameraWindow(0, consumer, producer, width, height);
+    if (input == nullptr) {
+        ALOGE("EGL: Could not make the camera input of %dx%d", Platform::getFedCameraWindow(width).bufferWidth, height);
         return false;
     }
-    if (bufferWidth != width) input->setCrop(width, height);
     mCameraInput = input;
     mInputWidth = width;
     mInputHeight = height;
@@ -681,7 +673,7 @@ void VexPreviewProcessor::onDrawFrameTakePicture() {
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    mStage.serveCapture(target, mListener.has(), *mFinisher);
+    mStage.serveCapture(target, mListener.has(), mFinisher);
 }
 
 int VexPreviewProcessor::updateRecordingSurface() {

@@ -193,5 +193,5 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     Recorder mRecorder;
     EffectStage mStage;
     std::unique_ptr<Hooks> mHooks;
-    std::unique_ptr<ListenerFinisher> mFinisher;
+    std::shared_ptr<ListenerFinisher> mFinisher;  // also held by the captures on their way
 };

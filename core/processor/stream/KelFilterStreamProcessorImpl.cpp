@@ -170,6 +170,8 @@ KelFilterStreamProcessorImpl::~KelFilterStreamProcessorImpl() {
 
 int KelFilterStreamProcessorImpl::release() {
     ALOGD("%s", "release");
+    // A render thread blocked posting a capture behind a delivery in progress goes on first.
+    mStage.closeConverter();
     mThread.stop();
     releaseCommon();
     return kOk;
@@ -397,7 +399,7 @@ void KelFilterStreamProcessorImpl::onDrawFrameTakePicture() {
     target.flushCamera = [input]() {
         if (input != nullptr) input->flushTexImage();
     };
-    mStage.serveCapture(target, mListener.has(), *mFinisher);
+    mStage.serveCapture(target, mListener.has(), mFinisher);
 }
 
 void KelFilterStreamProcessorImpl::releaseFromGL() {

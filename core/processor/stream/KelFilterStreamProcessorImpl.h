@@ -166,5 +166,5 @@ class VEX_EXPORT KelFilterStreamProcessorImpl : public KelFilterStreamProcessor,
     Recorder mRecorder;
     EffectStage mStage;
     std::unique_ptr<Hooks> mHooks;
-    std::unique_ptr<Finisher> mFinisher;
+    std::shared_ptr<Finisher> mFinisher;  // also held by the captures on their way
 };
