@@ -10,6 +10,7 @@
 #include <utils/Trace.h>
 
 #include "PxImage.h"
+#include "egl/EglImagePool.h"
 #include "egl/impl/CallerBindings.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
@@ -55,6 +56,30 @@ uint32_t inputFormatFor(uint32_t fourcc) {
     // Every device takes RGBA, whatever it prefers.
     if (!Platform::isNativeInputFormat(static_cast<int>(preferred))) preferred = kPxFourccRGBA;
     return preferred;
+}
+
+// A graphic-buffer image of the calling thread's pool (see EglImagePool) when it has one, else a new one;
+// initialized, or null with *status when that failed.
+android::sp<EglImage> makeImage(EGLDisplay display, EglImage::IMAGE_TYPE type, int width, int height, uint32_t fourcc,
+                                int* status) {
+    if (EglImagePool* pool = EglImagePool::current()) {
+        return pool->take(display, type, width, height, static_cast<int>(fourcc), status);
+    }
+    android::sp<EglImage> image = EglImage::create(display, type, width, height, static_cast<int>(fourcc),
+                                                   GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    *status = image->initialize();
+    return image;
+}
+
+// The snapshot is done with an image: back to the calling thread's pool, or released.
+void dropImage(android::sp<EglImage>& image) {
+    if (image == nullptr) return;
+    if (EglImagePool* pool = EglImagePool::current()) {
+        pool->give(image);
+    } else {
+        image->release();
+    }
+    image = nullptr;
 }
 
 }  // namespace
@@ -143,20 +168,20 @@ int EglSnapShotImpl::initialize() {
     }
     mWidth = width;
     mHeight = height;
-    if (mOutput != nullptr) mOutput->release();
-    mOutput = EglImage::create(mDisplay, mOutputType, mWidth, mHeight, static_cast<int>(kPxFourccRGBA),
-                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
-    mOutput->initialize();
+    dropImage(mOutput);
+    int status = kOk;
+    mOutput = makeImage(mDisplay, mOutputType, mWidth, mHeight, kPxFourccRGBA, &status);
+    // An output that could not be made shows as a failed capture.
+    if (mOutput == nullptr) {
+        mOutput = EglImage::create(mDisplay, mOutputType, mWidth, mHeight, static_cast<int>(kPxFourccRGBA),
+                                   GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    }
     return kOk;
 }
 
 void EglSnapShotImpl::release() {
-    if (mOutput != nullptr) mOutput->release();
-    mOutput = nullptr;
-    for (android::sp<EglImage>& input : mInputs) {
-        if (input != nullptr) input->release();
-        input = nullptr;
-    }
+    dropImage(mOutput);
+    for (android::sp<EglImage>& input : mInputs) dropImage(input);
 }
 
 int EglSnapShotImpl::uploadInput(const PxImage& view, int unit, bool second) {
@@ -168,13 +193,12 @@ int EglSnapShotImpl::uploadInput(const PxImage& view, int unit, bool second) {
                             reinterpret_cast<const char*>(&view.fourcc), reinterpret_cast<const char*>(&fourcc));
     }
     android::sp<EglImage>& input = mInputs[second ? 1 : 0];
-    input = EglImage::create(mDisplay, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, view.width, view.height,
-                             static_cast<int>(fourcc), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    dropImage(input);
     glActiveTexture(GL_TEXTURE0 + unit);
     int result;
     {
         ATRACE_NAME(second ? "VX-TAKEPICTURE_INIT_PIP" : "VX-TAKEPICTURE_INIT_BASE");
-        result = input->initialize();
+        input = makeImage(mDisplay, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, view.width, view.height, fourcc, &result);
     }
     if (result == kOk) result = input->bindTexture();
     if (result == kOk) {
@@ -251,10 +275,8 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
         }
         // Drawn: the inputs go before the read-back makes its copy of the picture.
         for (android::sp<EglImage>& input : mInputs) {
-            if (input == nullptr) continue;
-            input->unbindTexture();
-            input->release();
-            input = nullptr;
+            if (input != nullptr) input->unbindTexture();
+            dropImage(input);
         }
     }
     lock.unlock();
