@@ -30,7 +30,7 @@ public final class CyclesLeaveNoThreadsOrDescriptors {
     }
 
     /** The threads of this process but the VM's helpers. */
-    private static int nativeThreads() throws Exception {
+    static int nativeThreads() throws Exception {
         int count = 0;
         File[] tasks = new File("/proc/self/task").listFiles();
         if (tasks == null) return -1;
@@ -46,13 +46,13 @@ public final class CyclesLeaveNoThreadsOrDescriptors {
         return count;
     }
 
-    private static int descriptors() {
+    static int descriptors() {
         String[] fds = new File("/proc/self/fd").list();
         return fds == null ? -1 : fds.length;
     }
 
     /** Java threads, native threads attached to the VM included. */
-    private static int vmThreads() {
+    static int vmThreads() {
         return Thread.getAllStackTraces().size();
     }
 
@@ -93,7 +93,7 @@ public final class CyclesLeaveNoThreadsOrDescriptors {
         return names.toString();
     }
 
-    private static void expectBack(int threads, int attached, int fds, String after) throws Exception {
+    static void expectBack(int threads, int attached, int fds, String after) throws Exception {
         int now = fallenTo(CyclesLeaveNoThreadsOrDescriptors::nativeThreads, threads);
         if (now != threads) checkEquals(threads, now, "threads " + after + ": " + threadNames());
         checkEquals(attached, fallenTo(CyclesLeaveNoThreadsOrDescriptors::vmThreads, attached),
