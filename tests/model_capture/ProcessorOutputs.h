@@ -64,14 +64,7 @@ class Outputs : public modelcapture::FrameSteps {
 
 /// The camera picture as the picture captures get it.
 inline std::vector<uint8_t> cameraJpeg(const std::vector<uint8_t>& nv21, int width, int height) {
-    const std::vector<uint8_t> rgba = jpeg::nv21ToRgba(nv21, width, height);
-    PxImage* image = PxImage_createNew(width, height, kPxFourccRGBA);
-    std::copy(rgba.begin(), rgba.end(), image->data);
-    PxImage* encoded = PxImage_encodeToJpeg(image, 98);
-    std::vector<uint8_t> bytes(encoded->data, encoded->data + encoded->size);
-    PxImage_destroy(encoded);
-    PxImage_destroy(image);
-    return bytes;
+    return jpeg::encodeRgba(jpeg::nv21ToRgba(nv21, width, height), width, height);
 }
 
 /// The effect and preview processors' results: type 1 and 3 JPEG, 2 NV21 at the camera's size.

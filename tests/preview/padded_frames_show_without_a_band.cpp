@@ -61,22 +61,18 @@ std::vector<uint8_t> bandedNv21(int width, int height) {
 }
 std::vector<uint8_t> bandedJpeg(int width, int height) {
     const std::vector<Band> bands = bandsOf(width);
-    PxImage* image = PxImage_createNew(width, height, kPxFourccRGBA);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const rig::Rgb& c = colourAt(bands, x);
-            uint8_t* p = image->data + (static_cast<size_t>(y) * width + x) * 4;
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
             p[0] = static_cast<uint8_t>(c.r);
             p[1] = static_cast<uint8_t>(c.g);
             p[2] = static_cast<uint8_t>(c.b);
             p[3] = 255;
         }
     }
-    PxImage* encoded = PxImage_encodeToJpeg(image, 98);
-    std::vector<uint8_t> bytes(encoded->data, encoded->data + encoded->size);
-    PxImage_destroy(encoded);
-    PxImage_destroy(image);
-    return bytes;
+    return jpeg::encodeRgba(rgba, width, height);
 }
 
 // Where a w-wide output of a pictureW-wide picture differs from the geometry: output column x shows

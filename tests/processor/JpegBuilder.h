@@ -31,8 +31,8 @@ inline std::vector<uint8_t> quadrantRgba(int width, int height) {
     return rgba;
 }
 
-inline std::vector<uint8_t> encode(int width, int height) {
-    std::vector<uint8_t> rgba = quadrantRgba(width, height);
+/// A JPEG (quality 98) of an RGBA picture of width x height, top row first.
+inline std::vector<uint8_t> encodeRgba(const std::vector<uint8_t>& rgba, int width, int height) {
     PxImage* image = PxImage_createNew(width, height, kPxFourccRGBA);
     memcpy(image->data, rgba.data(), rgba.size());
     PxImage* encoded = PxImage_encodeToJpeg(image, 98);
@@ -40,6 +40,10 @@ inline std::vector<uint8_t> encode(int width, int height) {
     PxImage_destroy(encoded);
     PxImage_destroy(image);
     return bytes;
+}
+
+inline std::vector<uint8_t> encode(int width, int height) {
+    return encodeRgba(quadrantRgba(width, height), width, height);
 }
 
 struct Segment {
