@@ -35,6 +35,20 @@ inline const bool kBoardChosen = [] {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+/// Draws a thumbnail processor's current effect (through a pointer or a holder of one) into the cell at
+/// column, row of a grid `columns` cells wide and `rows` high over the bound target, row 0 at the top,
+/// with the identity matrix and the cell's whole texture; a grid of one cell is the whole target.
+template <class ProcessorPointer>
+void drawCell(ProcessorPointer& processor, int column, int row, int columns, int rows) {
+    const float w = 2.0f / columns;
+    const float h = 2.0f / rows;
+    float rect[4] = {-1.0f + column * w, 1.0f - row * h, -1.0f + (column + 1) * w, 1.0f - (row + 1) * h};
+    float texcoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    float mvp[16];
+    std::copy(std::begin(kIdentity), std::end(kIdentity), mvp);
+    processor->onDrawFrame(mvp, rect, texcoords, 0.0f);
+}
+
 /// The process's Java VM and this thread's environment; null without a VM. The class path holds the
 /// host's SurfaceTexture.
 using support::env;

@@ -63,18 +63,6 @@ class ThumbnailGrid : public ThumbnailGl {
         processor->setPreviewData(width, height, frame.data());
     }
 
-    // Draws the current effect into the cell at column, row of a grid of kCell-pixel cells of a target
-    // `columns` cells wide and `rows` high; y0 is the cell's top edge.
-    static void drawCell(Processor& processor, int column, int row, int columns, int rows) {
-        const float w = 2.0f / columns;
-        const float h = 2.0f / rows;
-        float rect[4] = {-1.0f + column * w, 1.0f - row * h, -1.0f + (column + 1) * w, 1.0f - (row + 1) * h};
-        float texcoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-        float mvp[16];
-        std::copy(std::begin(kIdentity), std::end(kIdentity), mvp);
-        processor->onDrawFrame(mvp, rect, texcoords, 0.0f);
-    }
-
     // The colour at the centre of the camera quadrant's image in the cell (column, row of the grid,
     // row 0 at the top). A cell shows the camera upright and mirrored left to right.
     static Rgba seen(const Picture& out, int column, int row, int rows, int quadrant) {
@@ -226,11 +214,7 @@ TEST_F(ThumbnailGrid, CellArraysTakeTheRectangleAndTheShiftedTexcoords) {
     processor->initialize(0);
     ASSERT_EQ(0, processor->setSurfaceTexture(mEnv, mTexture->get(), kCameraWidth, kCameraHeight));
     bindTarget(kCell, kCell);
-    float rect[4] = {-1, 1, 1, -1};
-    float texcoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    float mvp[16];
-    std::copy(std::begin(kIdentity), std::end(kIdentity), mvp);
-    processor->onDrawFrame(mvp, rect, texcoords, 0.0f);
+    drawCell(processor, 0, 0, 1, 1);
     const float kVertices[12] = {1, 1, 0, -1, 1, 0, -1, -1, 0, 1, -1, 0};
     const float kTexcoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(kVertices[i], mVertices[i]) << i;

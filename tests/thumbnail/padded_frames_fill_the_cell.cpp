@@ -61,11 +61,7 @@ TEST_F(ThumbnailPadding, APaddedFrameFillsTheCellOutToItsLastColumn) {
     std::vector<uint8_t> frame = bandedNv21();
     processor->setPreviewData(kFrameW, kFrameH, frame.data());
     bindTarget(kTargetW, kTargetH);
-    float rect[4] = {-1, 1, 1, -1};
-    float texcoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    float mvp[16];
-    std::copy(std::begin(kIdentity), std::end(kIdentity), mvp);
-    processor->onDrawFrame(mvp, rect, texcoords, 0.0f);
+    drawCell(processor, 0, 0, 1, 1);
     const Picture out = readTarget();
     effecttest::saveForViewing(out, "thumbnail_padded_frame.png");
     processor->release();
