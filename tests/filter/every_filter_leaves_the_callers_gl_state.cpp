@@ -110,12 +110,16 @@ Inputs parameter(const char* text) {
     return Inputs{[text](VexFilter& f) { f.setOption("parameter", text); }, nullptr};
 }
 
+// Registers the sample package <group>/<package> as a processor does when it selects one, and gives the
+// filter its package specification "<package folder>,<folder>,<kind>" as the option named kind.
+void selectSample(VexFilter& f, const std::string& group, const char* package, const char* folder, const char* kind) {
+    const std::string root = samples() + group + "/" + package;
+    AssetHelper::getInstance()->putAssetManager(root.c_str(), nullptr);
+    f.setOption(kind, (root + "," + folder + "," + kind).c_str());
+}
+
 Inputs sticker(const char* package, const char* folder) {
-    return Inputs{[package, folder](VexFilter& f) {
-                      const std::string root = samples() + "Sticker/" + package;
-                      AssetHelper::getInstance()->putAssetManager(root.c_str(), nullptr);
-                      f.setOption("sticker", (root + "," + folder + ",sticker").c_str());
-                  },
+    return Inputs{[package, folder](VexFilter& f) { selectSample(f, "Sticker", package, folder, "sticker"); },
                   [package](VexFilter& f) {
                       sendBytes(f, "faceinfo", readFile(samples() + "Sticker/" + package + "/records/faceinfo.bin"));
                   }};
@@ -180,9 +184,7 @@ std::vector<FilterCase> cases() {
          nullptr,
          EglProgramManager::CAMERA_MODE_SINGLE,
          Inputs{[](VexFilter& f) {
-                    const std::string root = samples() + "Stamp/com.vexlo.sample.stamp";
-                    AssetHelper::getInstance()->putAssetManager(root.c_str(), nullptr);
-                    f.setOption("stamp", (root + ",star,stamp").c_str());
+                    selectSample(f, "Stamp", "com.vexlo.sample.stamp", "star", "stamp");
                     f.setOption("parameter", kPlacement);
                 },
                 nullptr}},
@@ -203,9 +205,7 @@ std::vector<FilterCase> cases() {
          nullptr,
          EglProgramManager::CAMERA_MODE_SINGLE,
          Inputs{[](VexFilter& f) {
-                    const std::string root = samples() + "Makeup/com.vexlo.sample.makeup";
-                    AssetHelper::getInstance()->putAssetManager(root.c_str(), nullptr);
-                    f.setOption("arbeauty", (root + ",glam,arbeauty").c_str());
+                    selectSample(f, "Makeup", "com.vexlo.sample.makeup", "glam", "arbeauty");
                     f.setOption("parameter", "arbeauty=0,OVERLAY=8,CH=1,LA=1,SH=1,BR=1,MO=1,FH=1,FS=1");
                 },
                 [](VexFilter& f) {
