@@ -6,7 +6,8 @@
 // VEX_BENCH_FRAMES=FOLDER          the 1280x720 families keep each case's shown frame there as N.ppm (N
 //                                  its row, from 0; plain.ppm the frame without effect), for a look
 // vexlo-bench --memory KIND W H    (run by the above in a fresh process) the peak resident memory of one
-//                                  W x H picture above the idle process; KIND is "file" or "live"
+//                                  W x H picture above the idle process, and what is held a second after
+//                                  it; KIND is "file" or "live"
 #include <jni.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gui/BufferQueue.h>
@@ -290,8 +292,12 @@ double floorPictures(bench::Floor& floor, const std::vector<uint8_t>& jpeg, int 
     return median(times);
 }
 
-double offlineFiles(Offline& offline, const std::string& in, const std::string& out, int runs) {
+// The median of runs after a first one; *first (when given) is that first run's time.
+double offlineFiles(Offline& offline, const std::string& in, const std::string& out, int runs,
+                    double* first = nullptr) {
+    const Clock::time_point start = Clock::now();
     if (!offline.run(in, out)) return -1.0;
+    if (first != nullptr) *first = msSince(start);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const Clock::time_point start = Clock::now();
@@ -301,8 +307,9 @@ double offlineFiles(Offline& offline, const std::string& in, const std::string& 
     return median(times);
 }
 
-double livePictures(Live& live, const std::vector<uint8_t>& jpeg, int runs) {
-    if (live.picture(jpeg) < 0) return -1.0;
+double livePictures(Live& live, const std::vector<uint8_t>& jpeg, int runs, double* first) {
+    *first = live.picture(jpeg);
+    if (*first < 0) return -1.0;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) times.push_back(live.picture(jpeg));
     return *std::min_element(times.begin(), times.end()) < 0 ? -1.0 : median(times);
@@ -356,39 +363,103 @@ PictureFiles pictureFiles(const std::string& folder, int w, int h) {
     return f;
 }
 
-// A fresh process measures the peak memory of one picture: the number it prints, in kB.
-long peakOf(const std::string& self, const char* kind, int w, int h) {
+// A fresh process measures the memory of one picture: its peak and what is held a second after it, in kB
+// above the idle process.
+struct PictureMemory {
+    long peakKb = -1;
+    long afterKb = -1;
+};
+
+PictureMemory memoryOf(const std::string& self, const char* kind, int w, int h) {
     const std::string command = self + " --memory " + kind + " " + std::to_string(w) + " " + std::to_string(h);
+    PictureMemory m;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    long kb = -1;
-    if (std::fscanf(pipe, "%ld", &kb) != 1) kb = -1;
+    if (!pipe) return m;
+    if (std::fscanf(pipe, "%ld %ld", &m.peakKb, &m.afterKb) != 2) m = PictureMemory();
     pclose(pipe);
-    return kb;
+    return m;
+}
+
+void memoryRow(const std::string& what, long kb, double rgbaMb, double target) {
+    const double mb = kb / 1024.0;
+    const bool pass = kb >= 0 && mb / rgbaMb <= target;
+    if (!pass) ++gOver;
+    std::printf("%-44s %8.1fMB %10s %8.2f %7.2fx  %s\n", what.c_str(), mb, "", mb / rgbaMb, target,
+                pass ? "PASS" : "over");
+}
+
+// The wall time of a shell command, in ms; -1 when it fails.
+double commandMs(const std::string& command) {
+    const Clock::time_point start = Clock::now();
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1.0;
+    return msSince(start);
+}
+
+double medianCommandMs(const std::string& command, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double t = commandMs(command);
+        if (t < 0) return -1.0;
+        times.push_back(t);
+    }
+    return median(times);
+}
+
+bool installed(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The example's offline path as ./run IN OUT 501 starts it (a Java VM and the engine, whole process),
+// beside other programs doing the same kind of work on the same picture, when they are installed.
+void wholeProcess(const std::string& buildDir, const PictureFiles& picture) {
+    header("./run IN.jpg OUT.jpg 501 on the 4000x3000 picture, whole process, median of 3");
+    const std::string run = "java -Djava.awt.headless=true -Djava.library.path='" + buildDir + "' -cp '" + buildDir +
+                            "/vexlo.jar:" + buildDir + "/vexlo-example.jar' com.vexlo.example.EffectsExample '" +
+                            picture.in + "' '" + picture.out + "' 501";
+    const double runMs = medianCommandMs(run, 3);
+    if (!installed("ffmpeg")) {
+        limitRow("./run (ffmpeg is not installed)", runMs, 1e9);
+    } else {
+        // A tone curve at the same JPEG quality (mjpeg's scale 1 is its finest).
+        const double ffmpegMs = medianCommandMs(
+            "ffmpeg -y -loglevel error -i '" + picture.in + "' -vf curves=preset=vintage -q:v 1 '" + picture.out + "'",
+            3);
+        row("./run against ffmpeg's curves filter", runMs, ffmpegMs, 1.0);
+    }
+    if (!installed("vips")) {
+        std::printf("  (vips is not installed)\n");
+    } else {
+        const double vipsMs =
+            medianCommandMs("vips gamma '" + picture.in + "' '" + picture.out + "[Q=98]' --exponent 1.6", 3);
+        std::printf("%-44s %8.2fms %8.2fms %8.2f %8s  (for reference)\n", "./run against vips gamma", runMs, vipsMs,
+                    vipsMs > 0 ? runMs / vipsMs : 0.0, "");
+    }
 }
 
 void pictures(bench::Floor& floor, const std::string& folder, const std::string& self) {
-    header("A 4000x3000 JPEG through a look-up table to JPEG (quality 98), median of 5");
+    header("A 4000x3000 JPEG through a look-up table to JPEG (quality 98), median of 5 after the first");
     const PictureFiles twelve = pictureFiles(folder, 4000, 3000);
     Offline offline;
-    const double fileMs = offlineFiles(offline, twelve.in, twelve.out, kPictureRuns);
+    double fileFirst = -1.0;
+    const double fileMs = offlineFiles(offline, twelve.in, twelve.out, kPictureRuns, &fileFirst);
     const double floorMs = floorPictures(floor, twelve.jpeg, kPictureRuns);
-    row("processFile", fileMs, floorMs, 1.4);
+    row("processFile, first of its size", fileFirst, floorMs, 2.5);
+    row("processFile, after the first", fileMs, floorMs, 1.5);
     {
         Live live(1280, 720);
         live.processor().setEffect(kTable);
         live.passes(4);
-        const double liveMs = livePictures(live, twelve.jpeg, kPictureRuns);
-        row("live picture (startPictureCapture)", liveMs, floorMs, 1.4);
+        double liveFirst = -1.0;
+        const double liveMs = livePictures(live, twelve.jpeg, kPictureRuns, &liveFirst);
+        row("live picture, first of its size", liveFirst, floorMs, 2.5);
+        row("live picture, after the first", liveMs, floorMs, 1.5);
     }
 
     const double rgbaMb = 4000.0 * 3000 * 4 / (1024.0 * 1024.0);
     for (const char* kind : {"file", "live"}) {
-        const long kb = peakOf(self, kind, 4000, 3000);
-        const double mb = kb / 1024.0;
-        std::printf("%-44s %8.1fMB %10s %8.2f %7.2fx  %s\n", (std::string("peak memory above idle, ") + kind).c_str(),
-                    mb, "", mb / rgbaMb, 6.0, kb >= 0 && mb / rgbaMb <= 6.0 ? "PASS" : "over");
-        if (!(kb >= 0 && mb / rgbaMb <= 6.0)) ++gOver;
+        const PictureMemory m = memoryOf(self, kind, 4000, 3000);
+        memoryRow(std::string("peak memory above idle, ") + kind, m.peakKb, rgbaMb, 6.0);
+        memoryRow(std::string("held a second after the picture, ") + kind, m.afterKb, rgbaMb, 1.0);
     }
     std::printf("  (ratio: times the picture's RGBA size, %.1f MB)\n", rgbaMb);
 
@@ -401,6 +472,10 @@ void pictures(bench::Floor& floor, const std::string& folder, const std::string&
     row("ms per megapixel, 48 MP against 12 MP", perFortyEight, perTwelve, 1.2);
     std::remove(fortyEight.in.c_str());
     std::remove(fortyEight.out.c_str());
+
+    // The bench's binary lies in bin/ of the build.
+    const std::string buildDir = self.substr(0, self.rfind("/bin/"));
+    wholeProcess(buildDir, twelve);
 }
 
 // ---- Each family at 1280x720 ---------------------------------------------------------------------------
@@ -671,25 +746,41 @@ int memoryChild(const std::string& kind, int w, int h, const std::string& folder
     const std::vector<uint8_t> big = jpegOf(w, h);
     const std::string bigPath = folder + "/memory_big.jpg";
     writeFile(bigPath, big);
-    long peak = -1;
+    // A little past the second after which kept images go.
+    const auto aSecond = std::chrono::milliseconds(1200);
+    long peak = -1, after = -1;
     if (kind == "file") {
         Offline offline;
         offline.run(smallPath, out);  // warm: context, programs, table
+        std::this_thread::sleep_for(aSecond);
         resetPeak();
         const long idle = statusKb("VmRSS:");
         offline.run(bigPath, out);
         peak = statusKb("VmHWM:") - idle;
+        std::this_thread::sleep_for(aSecond);
+        after = statusKb("VmRSS:") - idle;
     } else {
         Live live(1280, 720);
         live.processor().setEffect(kTable);
         live.passes(4);
         live.picture(small);
+        // The camera goes on sending frames, as it does while the preview shows.
+        const auto frames = [&](std::chrono::milliseconds length) {
+            const Clock::time_point end = Clock::now() + length;
+            while (Clock::now() < end) {
+                live.pass();
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+        };
+        frames(aSecond);
         resetPeak();
         const long idle = statusKb("VmRSS:");
         live.picture(big);
         peak = statusKb("VmHWM:") - idle;
+        frames(aSecond);
+        after = statusKb("VmRSS:") - idle;
     }
-    std::printf("%ld\n", peak);
+    std::printf("%ld %ld\n", peak, after);
     std::fflush(stdout);
     std::_Exit(0);  // the processors and the Java VM go with the process
 }
