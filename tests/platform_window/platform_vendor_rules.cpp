@@ -5,11 +5,13 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <cutils/properties.h>
+#include <system/graphics.h>
 #include <vexhost/TestHooks.h>
 
 #include "PxImage.h"
@@ -95,6 +97,45 @@ TEST_F(PlatformRules, PixelAlignmentWithAndWithoutTheVendorLibrary) {
     EXPECT_EXIT(reportAlignment("sm8150", ADRENO_WITHOUT_QUERY), ::testing::ExitedWithCode(32), "");
     EXPECT_EXIT(reportAlignment("mt6771", ADRENO_WITH_QUERY), ::testing::ExitedWithCode(32), "");
     EXPECT_EXIT(reportAlignment("exynos990", nullptr), ::testing::ExitedWithCode(32), "");
+}
+
+struct CameraWindowCase {
+    int width;
+    Platform::FedCameraWindow expected;
+};
+
+// Exit code: 1 a wrong buffer width, 2 a wrong HAL format, 4 a wrong crop, for any of the cases.
+[[noreturn]] void reportCameraWindows(const char* board, const char* libraryPath,
+                                      std::initializer_list<CameraWindowCase> cases) {
+    if (libraryPath && !dlopen(libraryPath, RTLD_NOW | RTLD_GLOBAL)) std::exit(200);
+    property_set("ro.board.platform", board);
+    int faults = 0;
+    for (const CameraWindowCase& c : cases) {
+        const Platform::FedCameraWindow w = Platform::getFedCameraWindow(c.width);
+        if (w.bufferWidth != c.expected.bufferWidth) faults |= 1;
+        if (w.halFormat != c.expected.halFormat) faults |= 2;
+        if (w.cropped != c.expected.cropped) faults |= 4;
+    }
+    std::exit(faults);
+}
+
+TEST_F(PlatformRules, FedCameraWindowsArePaddedOnlyWhereTheGpuAlignsRows) {
+    constexpr int kNv21 = HAL_PIXEL_FORMAT_YCrCb_420_SP;
+    constexpr int kVendorNv21 = HAL_PIXEL_FORMAT_VENDOR_NV21;
+    // Alignment 64: rows of 641 and 65 pixels are padded to the next multiple; 640 and 64 already are.
+    EXPECT_EXIT(reportCameraWindows("sm8150", ADRENO_WITH_QUERY,
+                                    {{641, {704, kNv21, true}},
+                                     {640, {640, kNv21, false}},
+                                     {65, {128, kNv21, true}},
+                                     {64, {64, kNv21, false}}}),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(reportCameraWindows("sm8150", nullptr, {{641, {768, kNv21, true}}}), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(reportCameraWindows("taliom01", ADRENO_WITH_QUERY, {{641, {641, kVendorNv21, false}}}),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(reportCameraWindows("mt6771", ADRENO_WITH_QUERY, {{641, {641, kNv21, false}}}),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(reportCameraWindows("exynos990", nullptr, {{641, {641, kNv21, false}}}), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST_F(PlatformRules, VendorAndLogAreWorkedOutOnceAcrossThreads) {

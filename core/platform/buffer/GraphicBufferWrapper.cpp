@@ -24,13 +24,12 @@ constexpr uint32_t kLockUsage[] = {
     GRALLOC_USAGE_SW_READ_OFTEN | GRALLOC_USAGE_SW_WRITE_OFTEN  // LOCK_MODE_READ_WRITE
 };
 constexpr uint32_t kReadWriteUsage = GRALLOC_USAGE_SW_READ_OFTEN | GRALLOC_USAGE_SW_WRITE_OFTEN;
-constexpr uint32_t kVendor2UsageBit = 0x20000;
 
 uint32_t lockUsage(int mode) {
     return mode >= 0 && mode <= 2 ? kLockUsage[mode] : 0;
 }
 
-// Gralloc usage of a new buffer, before the vendor-2 bit.
+// Gralloc usage of a new buffer, before the device's own bits.
 uint32_t allocationUsage(GraphicBufferWrapper::GRAPHIC_BUFFER_TYPE type) {
     switch (type) {
         case GraphicBufferWrapper::GRAPHIC_BUFFER_TYPE_TEXTURE:
@@ -39,14 +38,6 @@ uint32_t allocationUsage(GraphicBufferWrapper::GRAPHIC_BUFFER_TYPE type) {
             return GRALLOC_USAGE_HW_TEXTURE | GRALLOC_USAGE_HW_RENDER | kReadWriteUsage;  // 0x333
     }
     return 0;
-}
-
-int halFormatFor(uint32_t fourcc, int vendor) {
-    if (fourcc == kPxFourccNV21) {
-        return vendor == Platform::VENDOR_TALIOM ? HAL_PIXEL_FORMAT_VENDOR_NV21 : HAL_PIXEL_FORMAT_YCrCb_420_SP;
-    }
-    if (fourcc == kPxFourccNV12) return HAL_PIXEL_FORMAT_VENDOR_NV12;
-    return HAL_PIXEL_FORMAT_RGBA_8888;
 }
 
 struct HalFourcc {
@@ -173,10 +164,8 @@ int GraphicBufferWrapper::initialize_l() {
         ALOGE("Unsupported format for the EglImage: %4.4s", reinterpret_cast<const char*>(&mFourcc));
         return kErrorUnsupported;
     }
-    const int vendor = Platform::getCurrentVendor();
-    const int halFormat = halFormatFor(static_cast<uint32_t>(mFourcc), vendor);
-    uint32_t usage = allocationUsage(mType);
-    if (usage != 0 && vendor == Platform::VENDOR_QCOM) usage |= kVendor2UsageBit;
+    const int halFormat = Platform::getGraphicBufferHalFormat(mFourcc);
+    const uint32_t usage = Platform::getGraphicBufferUsage(allocationUsage(mType));
     ALOGD("EglImage: Creating GraphicBuffer %dx%d %4.4s (format %d, usage 0x%08x)", mWidth, mHeight,
           reinterpret_cast<const char*>(&mFourcc), halFormat, usage);
     sp<GraphicBuffer> buffer = new GraphicBuffer(static_cast<uint32_t>(mWidth), static_cast<uint32_t>(mHeight),

@@ -8,6 +8,7 @@
 
 #include <cutils/properties.h>
 #include <log/log.h>
+#include <system/graphics.h>
 
 #include "PxImage.h"
 
@@ -21,6 +22,7 @@ constexpr const char* kAlignmentSymbol = "get_gpu_pixel_alignment";
 constexpr int kDefaultAlignment = 32;
 constexpr int kAlignmentWithoutLibrary = 128;
 constexpr size_t kMinBoardNameLength = 6;
+constexpr uint32_t kVendor2UsageBit = 0x20000;
 
 struct VendorRule {
     const char* prefix;
@@ -111,4 +113,31 @@ bool Platform::is_8K_Textures_QCOM() {
 int Platform::getSurfacePixelAlignment() {
     static const int alignment = detectAlignment();
     return alignment;
+}
+
+Platform::FedCameraWindow Platform::getFedCameraWindow(int width) {
+    const int vendor = getCurrentVendor();
+    FedCameraWindow window = {width, HAL_PIXEL_FORMAT_YCrCb_420_SP, false};
+    if (vendor == VENDOR_TALIOM) window.halFormat = HAL_PIXEL_FORMAT_VENDOR_NV21;
+    if (vendor == VENDOR_QCOM) {
+        // This vendor's GPU samples rows padded to its alignment; the crop keeps the picture.
+        const int alignment = getSurfacePixelAlignment();
+        if (alignment > 0 && width % alignment != 0) window.bufferWidth = (width / alignment + 1) * alignment;
+        window.cropped = window.bufferWidth != width;
+    }
+    return window;
+}
+
+int Platform::getGraphicBufferHalFormat(int fourcc) {
+    const uint32_t f = static_cast<uint32_t>(fourcc);
+    if (f == kPxFourccNV21) {
+        return getCurrentVendor() == VENDOR_TALIOM ? HAL_PIXEL_FORMAT_VENDOR_NV21 : HAL_PIXEL_FORMAT_YCrCb_420_SP;
+    }
+    if (f == kPxFourccNV12) return HAL_PIXEL_FORMAT_VENDOR_NV12;
+    return HAL_PIXEL_FORMAT_RGBA_8888;
+}
+
+uint32_t Platform::getGraphicBufferUsage(uint32_t usage) {
+    if (usage != 0 && getCurrentVendor() == VENDOR_QCOM) usage |= kVendor2UsageBit;
+    return usage;
 }

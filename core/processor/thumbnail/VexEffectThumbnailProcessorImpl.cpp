@@ -11,7 +11,7 @@
 #include <ui/GraphicBuffer.h>
 
 #include "egl/CallerGlState.h"
-#include "platform/device/Platform.h"
+#include "platform/window/FedCameraWindow.h"
 #include "platform/window/WindowBuffers.h"
 
 using android::sp;
@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kDefaultIndex = 0;
 constexpr int kInputId = 0;
-constexpr int kTalionHalFormat = 286;  // the camera's YUV format on vendor 1
-constexpr int kNv21HalFormat = 17;     // HAL_PIXEL_FORMAT_YCrCb_420_SP
 constexpr uint32_t kSoftwareWriteOften = 0x30;
 constexpr int kNoFence = -1;
 constexpr int kVerticesPerCell = 4;
@@ -31,14 +29,6 @@ std::mutex gCellArraysLock;
 
 const char* printable(const char* text) {
     return text != nullptr ? text : "(null)";
-}
-
-// The buffer width of a camera row: on vendor 2 rounded up to the GPU's pixel alignment.
-int bufferWidthOf(int width) {
-    if (Platform::getCurrentVendor() != Platform::VENDOR_QCOM) return width;
-    const int alignment = Platform::getSurfacePixelAlignment();
-    if (alignment <= 0) return width;
-    return (width + alignment - 1) / alignment * alignment;
 }
 
 void copyRows(uint8_t* dst, size_t dstStride, const uint8_t* src, size_t srcStride, size_t rowBytes, size_t rows) {
@@ -130,16 +120,11 @@ int VexEffectThumbnailProcessorImpl::setSurfaceTexture(JNIEnv* env, jobject surf
         mInput->release();
         mInput = nullptr;
     }
-    const int vendor = Platform::getCurrentVendor();
-    const int bufferWidth = bufferWidthOf(width);
-    const int format = vendor == Platform::VENDOR_TALIOM ? kTalionHalFormat : kNv21HalFormat;
-    sp<SurfaceWrapper> input = new SurfaceWrapper(kInputId, consumer, producer, format, bufferWidth, height);
-    if (input->initialize() != 0 || input->rebindingTexImage() != 0) {
+    sp<SurfaceWrapper> input = openFedCameraWindow(kInputId, consumer, producer, width, height);
+    if (input == nullptr) {
         ALOGE("%s, the camera input cannot be attached", "setSurfaceTexture");
-        input->release();
         return kErrorBadSurface;
     }
-    if (bufferWidth != width && vendor == Platform::VENDOR_QCOM) input->setCrop(width, height);
     mInput = input;
     mFrameWidth = width;
     mFrameHeight = height;
