@@ -146,4 +146,8 @@ void fromRgba(const BufferLayout& l, const uint8_t* rgba, uint8_t* pixels) {
     }
 }
 
+uint32_t GraphicBufferAccess::lockUsage(const android::GraphicBuffer& buffer) {
+    return buffer.mLockUsage;
+}
+
 }  // namespace vexgfx

@@ -50,6 +50,8 @@ struct GraphicBufferAccess {
     static bool untouched(const android::GraphicBuffer& buffer);
     // The host wrote the pixels itself (a read-back of what GL drew).
     static void markWritten(android::GraphicBuffer& buffer);
+    // The usage of the lock the calling thread holds (read while it holds it, inside lock and unlock).
+    static uint32_t lockUsage(const android::GraphicBuffer& buffer);
 };
 
 }  // namespace vexgfx

@@ -184,6 +184,10 @@ struct NativeImage {
     std::shared_ptr<ShareGroup> group;
     bool renderTarget = false;  // a render buffer was given this image: GL writes the pixels
     bool cpuDirty = false;      // the CPU wrote pixels that the texture does not have yet
+    // While a lock that read GL's pixels back lasts: their digest, so that its unlock can tell whether
+    // the CPU changed them (a lock for reading and writing that only reads needs no upload).
+    bool readBack = false;
+    uint64_t readBackDigest = 0;
 };
 
 struct State {
@@ -303,6 +307,27 @@ void uploadLocked(NativeImage& image) {
     }
 }
 
+// A digest of the rows that GL and the CPU share (padding left out), at the speed of memory.
+uint64_t digestOf(const BufferLayout& layout, const uint8_t* pixels) {
+    const size_t rowBytes = static_cast<size_t>(layout.width) * 4;
+    uint64_t digest = 0x9E3779B97F4A7C15ull;
+    for (int y = 0; y < layout.height; ++y) {
+        const uint8_t* row = pixels + y * layout.lumaStride;
+        uint64_t lanes[4] = {digest, digest ^ 1, digest ^ 2, digest ^ 3};
+        size_t i = 0;
+        for (; i + 32 <= rowBytes; i += 32) {
+            for (int k = 0; k < 4; ++k) {
+                uint64_t word;
+                memcpy(&word, row + i + 8 * k, sizeof(word));
+                lanes[k] = (lanes[k] ^ word) * 0x100000001B3ull + (lanes[k] >> 29);
+            }
+        }
+        for (; i < rowBytes; ++i) lanes[0] = (lanes[0] ^ row[i]) * 0x100000001B3ull;
+        digest = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+    }
+    return digest;
+}
+
 // Brings what GL rendered into the image's texture back into the buffer's memory.
 void readBackLocked(NativeImage& image, uint8_t* pixels) {
     const BufferLayout layout = layoutOf(*image.buffer);
@@ -329,6 +354,11 @@ void readBackLocked(NativeImage& image, uint8_t* pixels) {
     }
     if (!direct) fromRgba(layout, rgba->data(), pixels);
     GraphicBufferAccess::markWritten(*image.buffer);
+    // Under a lock that may also write, its unlock compares the pixels with what was read.
+    if (direct && (GraphicBufferAccess::lockUsage(*image.buffer) & GRALLOC_USAGE_SW_WRITE_MASK) != 0) {
+        image.readBack = true;
+        image.readBackDigest = digestOf(layout, pixels);
+    }
 }
 
 // Work that waited for a context of the group to be current: deletions, then uploads of CPU writes.
@@ -429,6 +459,10 @@ void seamAfterCpuWrite(GraphicBuffer& buffer) {
             group = currentGroupLocked(s);
             looked = true;
         }
+        const bool unchanged =
+            image.readBack && digestOf(layoutOf(buffer), GraphicBufferAccess::pixels(buffer)) == image.readBackDigest;
+        image.readBack = false;
+        if (unchanged) continue;  // the texture holds these pixels already
         if (group && image.group == group) {
             uploadLocked(image);
         } else {
