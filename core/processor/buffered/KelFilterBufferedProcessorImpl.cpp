@@ -187,12 +187,36 @@ void KelFilterBufferedProcessorImpl::releaseKeptImages_l() {
     }
 }
 
+// GL keeps the last target and textures it drew with until it draws again: a point drawn into the 1x1
+// surface with a program that samples nothing lets them go with the images.
+void KelFilterBufferedProcessorImpl::forgetLastTarget() {
+    static const char* const kVertex = "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); gl_PointSize = 1.0; }";
+    static const char* const kFragment = "void main() { gl_FragColor = vec4(0.0); }";
+    const GLuint program = glCreateProgram();
+    const GLuint shaders[] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+    const char* const sources[] = {kVertex, kFragment};
+    for (int i = 0; i < 2; ++i) {
+        glShaderSource(shaders[i], 1, &sources[i], nullptr);
+        glCompileShader(shaders[i]);
+        glAttachShader(program, shaders[i]);
+    }
+    glLinkProgram(program);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(program);
+    glDrawArrays(GL_POINTS, 0, 1);
+    glUseProgram(0);
+    glFinish();
+    for (GLuint shader : shaders) glDeleteShader(shader);
+    glDeleteProgram(program);
+}
+
 void KelFilterBufferedProcessorImpl::releaseIdleImages() {
     bool holds = false;
     {
         std::lock_guard<std::mutex> lock(mGLLock);
         if (!mReady || mSurface == nullptr || mSurface->bindSurface() != kOk) return;
         holds = mImages.trim();
+        forgetLastTarget();
         mSurface->unbindSurface();
     }
     // Images used since the timer was armed (or a clock held still) are looked at again later.

@@ -89,6 +89,8 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     int pictureLimit();
     /// The idle timer's task: releases the kept images unused for a second, in the processor's context.
     void releaseIdleImages();
+    /// Lets GL drop its hold on the last picture's target and textures. Context current.
+    void forgetLastTarget();
     /// Releases every kept image in the processor's context. GL lock held.
     void releaseKeptImages_l();
 
