@@ -23,11 +23,6 @@ constexpr int kNoMemory = -12;
 constexpr int kNoMemoryReported = -5;
 constexpr int kListenerJpegQuality = 98;  // every JPEG a VexImagingProcessorListener gets
 
-struct JpegDataDeleter {
-    void operator()(JPEGData* data) const { jpeg_data_unref(data); }
-};
-using JpegDataPtr = std::unique_ptr<JPEGData, JpegDataDeleter>;
-
 void drainErrors() {
     while (eglGetError() != EGL_SUCCESS) {
     }
@@ -97,14 +92,10 @@ int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg
         exif_data_remove_thumbnail(order->exif.get());
     }
 
-    JpegDataPtr segments(jpeg_data_new());
-    if (segments != nullptr && jpeg_data_load_data(segments.get(), jpeg, byteCount) == JPEG_DATA_OK) {
-        for (size_t i = 0; i < mPolicy.keptSegmentCount; ++i) {
-            SegmentCopy copy;
-            if (getJpegAppData(segments.get(), mPolicy.keptSegments[i], &copy)) {
-                order->segments.push_back(std::move(copy));
-            }
-        }
+    const JpegSections sections(jpeg, byteCount);
+    for (size_t i = 0; i < mPolicy.keptSegmentCount; ++i) {
+        SegmentCopy copy;
+        if (sections.copySegment(mPolicy.keptSegments[i], &copy)) order->segments.push_back(std::move(copy));
     }
 
     order->picture.reset(new PxImage(kPxFourccNV21));
@@ -282,77 +273,16 @@ void CapturePath::clear() {
     pruneLocked();
 }
 
-bool CapturePath::getJpegAppData(JPEGData* data, JPEGMarker marker, SegmentCopy* out) {
-    JPEGSection* section = jpeg_data_get_section(data, marker);
-    if (section == nullptr) return false;
-    out->marker = marker;
-    const JPEGContentGeneric& content = section->content.generic;
-    out->bytes.assign(content.data, content.data + (content.data != nullptr ? content.size : 0));
-    return true;
-}
-
-void CapturePath::setJpegAppData(JPEGData* data, JPEGMarker marker, const SegmentCopy& content) {
-    if (data == nullptr) return;
-    unsigned int target = data->count;
-    for (unsigned int i = 0; i < data->count; ++i) {
-        if (data->sections[i].marker == marker) {
-            free(data->sections[i].content.generic.data);
-            data->sections[i].content.generic.data = nullptr;
-            data->sections[i].content.generic.size = 0;
-            target = i;
-            break;
-        }
-    }
-    if (target == data->count) {
-        if (jpeg_data_append_section(data) != JPEG_DATA_OK) return;
-        const unsigned int count = data->count;
-        if (count < 2) {
-            ALOGE("ERROR : count of jpeg data is invalid.");
-            return;
-        }
-        target = count;
-        for (unsigned int i = 0; i + 1 < count; ++i) {
-            if (data->sections[i].marker == JPEG_MARKER_APP1) {
-                target = i + 1;
-                break;
-            }
-        }
-        if (target == count) {
-            ALOGE("No App1 exit. fallback to EOI");
-            target = count - 2;
-        }
-        // The sections from the target on move up one place, over the appended one.
-        for (unsigned int i = count - 1; i > target; --i) data->sections[i] = data->sections[i - 1];
-    }
-    JPEGSection& section = data->sections[target];
-    section.marker = marker;
-    section.content.generic.size = 0;
-    section.content.generic.data = nullptr;
-    void* block = malloc(content.bytes.empty() ? 1 : content.bytes.size());
-    if (block == nullptr) {
-        ALOGE("ERROR : content.generic.data is not allocated memory.");
-        return;
-    }
-    if (!content.bytes.empty()) memcpy(block, content.bytes.data(), content.bytes.size());
-    section.content.generic.data = static_cast<unsigned char*>(block);
-    section.content.generic.size = static_cast<unsigned int>(content.bytes.size());
-}
-
 bool CapturePath::addJpegMetadata(const PxImage& jpeg, CaptureOrder& order, std::vector<unsigned char>* out) {
-    JpegDataPtr segments(jpeg_data_new());
-    if (segments == nullptr) return false;
-    if (jpeg_data_load_data(segments.get(), jpeg.data, static_cast<unsigned int>(jpeg.size)) != JPEG_DATA_OK) {
-        return false;
-    }
-    jpeg_data_set_exif_data(segments.get(), order.exif.get());
-    for (const SegmentCopy& copy : order.segments) setJpegAppData(segments.get(), copy.marker, copy);
-    unsigned char* saved = nullptr;
+    JpegSections sections(jpeg.data, static_cast<unsigned int>(jpeg.size));
+    if (!sections.loaded()) return false;
+    sections.setExif(order.exif.get());
+    for (const SegmentCopy& copy : order.segments) sections.putSegment(copy);
     unsigned int savedSize = 0;
-    jpeg_data_save_data(segments.get(), &saved, &savedSize);
-    const bool ok = saved != nullptr && savedSize > 0;
-    if (ok) out->assign(saved, saved + savedSize);
-    free(saved);
-    return ok;
+    const MallocPtr<unsigned char> saved = sections.save(&savedSize);
+    if (saved == nullptr) return false;
+    out->assign(saved.get(), saved.get() + savedSize);
+    return true;
 }
 
 void CapturePath::encodeForListener(CaptureOrder& order, const PxImage& image, const ListenerDelivery& deliver) {

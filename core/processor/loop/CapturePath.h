@@ -18,12 +18,12 @@
 
 #include <utils/StrongPointer.h>
 
-#include "JpegSegments.h"
 #include "PxImage.h"
 #include "egl/EglImage.h"
 #include "egl/EglImagePool.h"
 #include "egl/EglProgramManager.h"
 #include "egl/EglSnapShot.h"
+#include "platform/image/JpegSections.h"
 #include "platform/work/ImageConverter.h"
 #include <veximaging/OnFrameListener.h>
 
@@ -31,17 +31,6 @@ struct PxImageDeleter {
     void operator()(PxImage* image) const { PxImage_destroy(image); }
 };
 using PxImagePtr = std::unique_ptr<PxImage, PxImageDeleter>;
-
-struct ExifDeleter {
-    void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-using ExifPtr = std::unique_ptr<ExifData, ExifDeleter>;
-
-/// A copy of one JPEG application segment's content bytes.
-struct SegmentCopy {
-    JPEGMarker marker = 0;
-    std::vector<unsigned char> bytes;
-};
 
 /// One capture request and everything its result is finished with.
 struct CaptureOrder {
@@ -112,11 +101,6 @@ class CapturePath {
     /// Drops the pending request and every finished job.
     void clear();
 
-    /// The content of the first section with marker, copied; false when there is none.
-    static bool getJpegAppData(JPEGData* data, JPEGMarker marker, SegmentCopy* out);
-    /// Puts a copy of content into data right after the first APP1 section (before the end-of-image
-    /// section without one), or into the existing section with marker.
-    static void setJpegAppData(JPEGData* data, JPEGMarker marker, const SegmentCopy& content);
     /// A JPEG with exif and the segments of order added; false when nothing could be saved.
     static bool addJpegMetadata(const PxImage& jpeg, CaptureOrder& order, std::vector<unsigned char>* out);
     /// Hands the result of order in the form a VexImagingProcessorListener takes to deliver(type, data,

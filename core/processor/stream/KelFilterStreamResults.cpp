@@ -15,10 +15,10 @@
 #include <android_runtime/android_view_Surface.h>
 #include <log/log.h>
 
-#include "JpegSegments.h"
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/buffer/GraphicBufferWrapper.h"
+#include "platform/image/JpegSections.h"
 #include "processor/loop/PictureRequests.h"
 #include "processor/stream/KelFilterStreamProcessorImpl.h"
 
@@ -40,11 +40,6 @@ constexpr OrientationRow kOrientations[] = {
 };
 constexpr int kOrientationUpright = 1;  // any other number of degrees
 constexpr unsigned int kShortBytes = 2;
-
-struct JpegDataDeleter {
-    void operator()(JPEGData* data) const { jpeg_data_unref(data); }
-};
-using JpegDataPtr = std::unique_ptr<JPEGData, JpegDataDeleter>;
 
 // The EXIF block of an encoded JPEG, or a new one; little-endian either way. Null when none can be had.
 ExifPtr exifOf(const PxImage& jpeg) {
@@ -207,23 +202,20 @@ void KelFilterStreamProcessorImpl::finish(CaptureOrder& order, const PxImage& im
         ALOGE("%s: the EXIF block could not be made", "onFrameProcessed");
         return;
     }
-    JpegDataPtr segments(jpeg_data_new());
-    if (segments == nullptr ||
-        jpeg_data_load_data(segments.get(), jpeg->data, static_cast<unsigned int>(jpeg->size)) != JPEG_DATA_OK) {
-        ALOGE("%s: the encoded picture could not be read", "onFrameProcessed");
-        return;
-    }
-    jpeg_data_set_exif_data(segments.get(), exif.get());
-    unsigned char* buffer = nullptr;
+    MallocPtr<unsigned char> buffer;
     unsigned int size = 0;
-    jpeg_data_save_data(segments.get(), &buffer, &size);
-    segments.reset();
-    if (buffer == nullptr || size == 0) {
-        free(buffer);
-        return;
+    {
+        JpegSections sections(jpeg->data, static_cast<unsigned int>(jpeg->size));
+        if (!sections.loaded()) {
+            ALOGE("%s: the encoded picture could not be read", "onFrameProcessed");
+            return;
+        }
+        sections.setExif(exif.get());
+        buffer = sections.save(&size);
     }
+    if (buffer == nullptr) return;
     // The listener that keeps the buffer frees it itself.
-    if (!deliver(buffer, size)) free(buffer);
+    if (deliver(buffer.get(), size)) buffer.release();
 }
 
 void KelFilterStreamProcessorImpl::onFrameProcessed(const PxImage& image, long long) {
