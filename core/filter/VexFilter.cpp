@@ -1,16 +1,7 @@
-#define LOG_TAG "VEXIMAGING"
 #include "filter/VexFilter.h"
 
-#include <log/log.h>
-
 #include "filter/FilterIds.h"
-#include "filter/VexFilterFactory.h"
 #include "platform/Status.h"
-
-VexFilter* VexFilter::create(int filterType, void* arg) {
-    ALOGD("Trying to instantiate effect %d", filterType);
-    return VexFilterFactory::create(filterType, arg);
-}
 
 int VexFilter::setValue(int, int) {
     return kValueNotSupported;

@@ -7,7 +7,7 @@
 #include "GlTestSupport.h"
 #include "filter/FilterIds.h"
 #include "filter/VexFilter.h"
-#include "filter/VexFilterFactory.h"
+#include "factory/VexFilterFactory.h"
 
 namespace {
 

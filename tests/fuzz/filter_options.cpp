@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "filter/VexFilter.h"
-#include "filter/VexFilterFactory.h"
+#include "factory/VexFilterFactory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "filter/VexFilter.h"
-#include "filter/VexFilterFactory.h"
+#include "factory/VexFilterFactory.h"
 #include "filter/depth/Outfocus.h"
 #include "filter/tone/EffectTable.h"
 

@@ -12,7 +12,7 @@
 #include "ComponentTestSupport.h"
 #include "GlObjectCount.h"
 #include "MakeupTestSupport.h"
-#include "filter/VexFilterFactory.h"
+#include "factory/VexFilterFactory.h"
 #include "sticker/component/ComponentFaceMakeup.h"
 #include "sticker/filter/StickerMakeupEffects.h"
 

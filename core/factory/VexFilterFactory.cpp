@@ -1,7 +1,10 @@
-#include "filter/VexFilterFactory.h"
+#define LOG_TAG "VEXIMAGING"
+#include "factory/VexFilterFactory.h"
 
 #include <iterator>
 #include <memory>
+
+#include <log/log.h>
 
 #include "filter/FilterIds.h"
 #include "filter/beauty/Beauty.h"
@@ -94,4 +97,9 @@ VexFilter* VexFilterFactory::create(int filterType, void* arg) {
         if (filterType >= row.firstId && filterType <= row.lastId) return row.make(filterType, arg);
     }
     return nullptr;
+}
+
+VexFilter* VexFilter::create(int filterType, void* arg) {
+    ALOGD("Trying to instantiate effect %d", filterType);
+    return VexFilterFactory::create(filterType, arg);
 }
