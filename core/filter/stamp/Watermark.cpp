@@ -24,13 +24,9 @@ void releaseImage(android::sp<EglImage>& image) {
 
 }  // namespace
 
-void Watermark::PxImageDeleter::operator()(PxImage* image) const {
-    PxImage_destroy(image);
-}
-
-Watermark::OwnedImage Watermark::copyPixels(const unsigned char* pixels, int width, int height) {
+PxImagePtr Watermark::copyPixels(const unsigned char* pixels, int width, int height) {
     // PxImage_createNew refuses sizes beyond its limits, so the byte count below fits.
-    OwnedImage image(PxImage_createNew(width, height, kPxFourccRGBA));
+    PxImagePtr image(PxImage_createNew(width, height, kPxFourccRGBA));
     if (image == nullptr || image->data == nullptr ||
         static_cast<int64_t>(image->size) != kBytesPerPixel * width * height) {
         return nullptr;
@@ -90,7 +86,7 @@ int Watermark::loadPartialShader(EglProgramManager& manager) {
 void Watermark::loadMaskImage(int which) {
     std::lock_guard<std::mutex> lock(mLock);
     const bool preview = which == kPreview;
-    const OwnedImage& pixels = preview ? mPreviewImage : mCaptureImage;
+    const PxImagePtr& pixels = preview ? mPreviewImage : mCaptureImage;
     if (pixels == nullptr) return;
     android::sp<EglImage>& target = preview ? mPreviewEglImage : mCaptureEglImage;
     releaseImage(target);

@@ -11,6 +11,7 @@
 
 #include "filter/VexFilter.h"
 #include "filter/stamp/OverlayDraw.h"
+#include "platform/image/PxImagePtr.h"
 
 class EglImage;
 class PxImage;
@@ -48,15 +49,11 @@ class Watermark : public VexFilter {
     android::sp<EglImage> mPreviewEglImage;
     android::sp<EglImage> mCaptureEglImage;
     OverlayPlacementSlot mPlacement;
-    struct PxImageDeleter {
-        void operator()(PxImage* image) const;
-    };
-    using OwnedImage = std::unique_ptr<PxImage, PxImageDeleter>;
     /// A new RGBA record holding width x height pixels copied from pixels; null when it cannot be made.
-    static OwnedImage copyPixels(const unsigned char* pixels, int width, int height);
+    static PxImagePtr copyPixels(const unsigned char* pixels, int width, int height);
 
-    OwnedImage mPreviewImage;
-    OwnedImage mCaptureImage;
+    PxImagePtr mPreviewImage;
+    PxImagePtr mCaptureImage;
     bool mPreviewPending = false;
     bool mCapturePending = false;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PxImage.h"
+#include "platform/image/PxImagePtr.h"
 #include "platform/work/ImageConverter.h"
 #include "platform/work/WorkQueue.h"
 
@@ -30,10 +31,7 @@ class AsyncImageConverter : public ImageConverter {
         // Converts into the listener's format and hands the result over; the source is freed first.
         int doConversion();
 
-        struct ImageDeleter {
-            void operator()(PxImage* image) const { PxImage_destroy(image); }
-        };
-        std::unique_ptr<PxImage, ImageDeleter> mImage;
+        PxImagePtr mImage;
         OnFrameListener* const mListener;
         const long long mTimestamp;
     };

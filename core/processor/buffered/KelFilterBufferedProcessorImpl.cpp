@@ -13,6 +13,7 @@
 #include "egl/EglSnapShot.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "platform/image/PxImagePtr.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ bool isYuv(uint32_t fourcc) {
     }
     return false;
 }
-
-struct ImageDeleter {
-    void operator()(PxImage* image) const { PxImage_destroy(image); }
-};
-using ImagePtr = std::unique_ptr<PxImage, ImageDeleter>;
 
 // The fourcc as its four characters, for "%4.4s".
 struct FourccText {
@@ -358,9 +354,9 @@ int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int wid
     const int32_t rgbaSize = PxImage_requiredSize(width, height, kPxFourccRGBA);
     if (rgbaSize < 0) return kBadInput;
 
-    ImagePtr input;
+    PxImagePtr input;
     if (bgra) {
-        ImagePtr wrap(PxImage_createWrap(const_cast<uint8_t*>(pixels), width, height, kPxFourccBGRA, rgbaSize, 0));
+        PxImagePtr wrap(PxImage_createWrap(const_cast<uint8_t*>(pixels), width, height, kPxFourccBGRA, rgbaSize, 0));
         input.reset(PxImage_createNew(width, height, kPxFourccRGBA));
         if (wrap == nullptr || input == nullptr || PxImage_convert(wrap.get(), input.get()) != kPxOk) return kFailed;
     } else {
@@ -373,7 +369,7 @@ int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int wid
             memcpy(out, drawn->data, static_cast<size_t>(rgbaSize));
             return true;
         }
-        ImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
+        PxImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
         return target != nullptr && PxImage_convert(drawn, target.get()) == kPxOk;
     });
 }
@@ -401,7 +397,7 @@ int KelFilterBufferedProcessorImpl::drawNV21(const uint8_t* nv21, int width, int
     const bool even = pw == width && ph == height;
     if (PxImage_requiredSize(pw, ph, kPxFourccRGBA) < 0) return kBadInput;
 
-    ImagePtr image;
+    PxImagePtr image;
     if (even) {
         // The caller's pixels are drawn as they are.
         const int32_t size = PxImage_requiredSize(width, height, kPxFourccNV21);
@@ -447,14 +443,14 @@ int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** ou
         return kFailed;
     }
     // Wider or taller than GL draws: the centre window, cut and not scaled.
-    ImagePtr view(EglSnapShot::cropImageSupportedSize(&source));
+    PxImagePtr view(EglSnapShot::cropImageSupportedSize(&source));
     if (view == nullptr) return kFailed;
     if (view->chromaOffset != 0 && view->chromaOffset != static_cast<int64_t>(view->width) * view->height) {
         view.reset(PxImage_clone(view.get()));
         if (view == nullptr) return kFailed;
     }
     const int width = view->width, height = view->height;
-    ImagePtr destination;
+    PxImagePtr destination;
     bool allocated = true;
     const int result = drawNV21(view->data, width, height, [&](PxImage*& drawn) {
         // A packed record of the drawn size that the read-back made for itself becomes the result.

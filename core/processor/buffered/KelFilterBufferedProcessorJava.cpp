@@ -10,6 +10,7 @@
 
 #include "PxImage.h"
 #include "platform/Status.h"
+#include "platform/image/PxImagePtr.h"
 #include "processor/buffered/JavaSupport.h"
 #include "processor/buffered/KelFilterBufferedProcessorImpl.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int kJpegQuality = 98;
 constexpr int64_t kRgbaBytes = 4;
-
-struct ImageDeleter {
-    void operator()(PxImage* image) const { PxImage_destroy(image); }
-};
-using ImagePtr = std::unique_ptr<PxImage, ImageDeleter>;
 
 // width x height pixels of bytesPerPixel as a byte count that a Java array can hold; -1 otherwise.
 int64_t javaBytes(int width, int height, int64_t bytesPerPixel) {
@@ -101,7 +97,7 @@ void KelFilterBufferedProcessorImpl::processFile(JNIEnv* env, jstring inputPath,
         javaio::throwException(env, javaio::kNullPointer, "native_process_file: joutfile is null");
         return;
     }
-    ImagePtr source(PxImage_createEmpty(0, 0, kPxFourccNV21));
+    PxImagePtr source(PxImage_createEmpty(0, 0, kPxFourccNV21));
     if (source == nullptr) {
         javaio::throwException(env, javaio::kRuntime, "native_process_file: Failed to allocate output");
         return;
@@ -120,7 +116,7 @@ void KelFilterBufferedProcessorImpl::processFile(JNIEnv* env, jstring inputPath,
     }
     PxImage* drawn = nullptr;
     const int status = processPicture(*source, &drawn);
-    ImagePtr destination(drawn);
+    PxImagePtr destination(drawn);
     source.reset();
     if (status == kErrorNoResources) {
         javaio::throwException(env, javaio::kRuntime, "native_process_file: Failed to allocate output");
@@ -158,14 +154,14 @@ jobject KelFilterBufferedProcessorImpl::processImage(JNIEnv* env, jobject direct
         javaio::throwException(env, javaio::kIllegalArgument, "process_file: the size does not fit the buffer");
         return nullptr;
     }
-    ImagePtr source(PxImage_createEmpty(0, 0, kPxFourccNV21));
+    PxImagePtr source(PxImage_createEmpty(0, 0, kPxFourccNV21));
     if (source == nullptr || PxImage_decodeFromJpeg(source.get(), static_cast<const uint8_t*>(data), size) != kPxOk) {
         javaio::throwException(env, javaio::kRuntime, "process_file: Failed to decode the jpeg image");
         return nullptr;
     }
     PxImage* drawn = nullptr;
     const int status = processPicture(*source, &drawn);
-    ImagePtr destination(drawn);
+    PxImagePtr destination(drawn);
     source.reset();
     if (status == kErrorNoResources) {
         javaio::throwException(env, javaio::kRuntime, "process_file: Failed to allocate output");
@@ -175,7 +171,7 @@ jobject KelFilterBufferedProcessorImpl::processImage(JNIEnv* env, jobject direct
         javaio::throwException(env, javaio::kRuntime, "process_file failed");
         return nullptr;
     }
-    ImagePtr jpeg(PxImage_encodeToJpeg(destination.get(), kJpegQuality));
+    PxImagePtr jpeg(PxImage_encodeToJpeg(destination.get(), kJpegQuality));
     destination.reset();
     if (jpeg == nullptr) return nullptr;
     // The bytes are copied into a buffer that the Java heap owns, so they go when the buffer goes.

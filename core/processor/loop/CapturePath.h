@@ -24,13 +24,9 @@
 #include "egl/EglProgramManager.h"
 #include "egl/EglSnapShot.h"
 #include "platform/image/JpegSections.h"
+#include "platform/image/PxImagePtr.h"
 #include "platform/work/ImageConverter.h"
 #include <veximaging/OnFrameListener.h>
-
-struct PxImageDeleter {
-    void operator()(PxImage* image) const { PxImage_destroy(image); }
-};
-using PxImagePtr = std::unique_ptr<PxImage, PxImageDeleter>;
 
 /// One capture request and everything its result is finished with.
 struct CaptureOrder {

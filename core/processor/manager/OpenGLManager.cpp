@@ -31,6 +31,7 @@
 #include "filter/VexFilter.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "platform/image/PxImagePtr.h"
 #include "platform/text/StringHelper.h"
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
@@ -122,11 +123,6 @@ constexpr int kMaxLongitude = 1800000;
 
 constexpr int kNoMemory = -12;    // the snapshot's out-of-memory code, reported as -5
 constexpr int kStartLine = 1130;  // the line the "Render thread is running" error names
-
-struct PictureDeleter {
-    void operator()(PxImage* image) const { PxImage_destroy(image); }
-};
-using PicturePtr = std::unique_ptr<PxImage, PictureDeleter>;
 
 const char* boolText(bool value) {
     return value ? "true" : "false";
@@ -251,8 +247,8 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     int mPreviewHeight = 0;
     int mRecordingWidth = 0;
     int mRecordingHeight = 0;
-    PicturePtr mBasePicture;
-    PicturePtr mPipPicture;
+    PxImagePtr mBasePicture;
+    PxImagePtr mPipPicture;
     android::sp<ImageConverter> mConverter;
     android::sp<ANWCondition> mConnection;
     android::sp<SurfaceWrapper> mCameraSource[2];
@@ -871,7 +867,7 @@ int OpenGLManager::Impl::initializeStillImageDualAsync() {
     const int mode = cameraMode();
     // The source is read under the lock; a view of the camera's current buffer is copied, since the
     // next latch replaces that buffer.
-    PicturePtr copy;
+    PxImagePtr copy;
     {
         std::lock_guard<std::mutex> lock(mLock);
         if (mBasePicture == nullptr) return kErrorGL;
@@ -887,7 +883,7 @@ int OpenGLManager::Impl::initializeStillImageDualAsync() {
         android::sp<SurfaceWrapper> second = mode == EglProgramManager::CAMERA_MODE_DUAL ? cameraSource(1) : nullptr;
         if (second == nullptr) return kErrorGL;
         ALOGD("Using preview data for the 2nd camera");
-        PicturePtr view(second->getImageData());
+        PxImagePtr view(second->getImageData());
         if (view == nullptr) {
             ALOGW("Failed to get the current buffer from mEglCameraSource1");
             return kErrorGL;
@@ -1110,8 +1106,8 @@ int OpenGLManager::Impl::servePreviewCapture(const PreviewCapture& kind) {
 
 int OpenGLManager::Impl::servePicture() {
     ALOGD("EGL: Taking a picture");
-    PicturePtr base;
-    PicturePtr pip;
+    PxImagePtr base;
+    PxImagePtr pip;
     {
         std::lock_guard<std::mutex> lock(mLock);
         if (mBasePicture == nullptr) return kOk;  // stays pending
