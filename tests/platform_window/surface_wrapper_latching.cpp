@@ -263,7 +263,8 @@ TEST(SurfaceWrapperLatching, WindowKindsConnectConfigureAndReportTheirConsumer) 
         EXPECT_EQ(0, w->updateTexImage(0));  // no waiter: returns at once
         EXPECT_FALSE(w->checkSurfaceWorking());
     }
-    // Type 2 connects as a CPU producer; a second wrapper on the same queue cannot.
+    // Type 2 connects as a CPU producer; a second wrapper on the same queue (the camera input given
+    // again) connects once the first let go, when it is taken up.
     {
         CallerQueue q(32, 32);
         sp<SurfaceWrapper> a =
@@ -272,8 +273,14 @@ TEST(SurfaceWrapperLatching, WindowKindsConnectConfigureAndReportTheirConsumer) 
             new SurfaceWrapper(2, q.glConsumer, q.producer, SurfaceWrapper::WINDOW_TYPE_EXTERNAL_CPU);
         vexhost::LogCapture log;
         EXPECT_EQ(0, a->initialize());
-        EXPECT_EQ(-1, b->initialize());
-        EXPECT_TRUE(log.contains("EGL Error: initANativeWindow:"));
+        EXPECT_EQ(0, b->initialize());
+        EXPECT_FALSE(log.contains("EGL Error: initANativeWindow:"));
+        a->release();
+        a.clear();
+        EXPECT_EQ(android::OK, q.producer->connect(NATIVE_WINDOW_API_CAMERA, nullptr));  // nobody holds it
+        EXPECT_EQ(android::OK, q.producer->disconnect(NATIVE_WINDOW_API_CAMERA));
+        b->rebindingTexImage();
+        EXPECT_EQ(android::BAD_VALUE, q.producer->connect(NATIVE_WINDOW_API_CAMERA, nullptr));  // b holds it
     }
     // Type 4: a recording window works until its consumer goes.
     {

@@ -287,3 +287,30 @@ TEST(PreviewPassesAndRecording, SecondStartStartsNothing) {
 }
 
 }  // namespace
+
+TEST(PreviewPassesAndRecording, CameraSourceGivenAgainOrBackAfterAnotherKeepsShowing) {
+    // The camera input is connected as a CPU producer: a source given again while frames flow is taken
+    // up in place of the one before, whose connection it inherits.
+    stream::Running r(64, 48, 64, 48);
+    const rig::Quadrants& q = rig::kQuadrants;
+    const rig::Quadrants turned = {{q.colours[3], q.colours[2], q.colours[1], q.colours[0]}};
+    const std::vector<int> kTurned = {3, 2, 1, 0};
+    auto shows = [&](rig::Camera& camera, const std::vector<int>& corners) {
+        vexhost::ScreenFrame frame;
+        return stream::showNewestUntil(camera, r.preview, &frame, [&](const vexhost::ScreenFrame& f) {
+            return rig::cornerQuadrants(f.rgba, f.width, f.height) == corners;
+        });
+    };
+    ASSERT_TRUE(shows(r.camera, rig::kUpright));
+
+    r.processor->setPreviewSource(r.camera.glConsumer, r.camera.producer);
+    r.camera.frame = rig::makeNv21(64, 48, turned);
+    EXPECT_TRUE(shows(r.camera, kTurned)) << "the same SurfaceTexture given again";
+
+    rig::Camera other(64, 48);
+    r.processor->setPreviewSource(other.glConsumer, other.producer);
+    EXPECT_TRUE(shows(other, rig::kUpright)) << "the second SurfaceTexture";
+
+    r.processor->setPreviewSource(r.camera.glConsumer, r.camera.producer);
+    EXPECT_TRUE(shows(r.camera, kTurned)) << "the first SurfaceTexture given back";
+}

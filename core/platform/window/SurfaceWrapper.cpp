@@ -159,7 +159,11 @@ int SurfaceWrapper::initANativeWindow() {
     ANativeWindow* window = mWindow.get();
     if (window == nullptr) return windowFailed(__LINE__);
     if (mType == WINDOW_TYPE_EXTERNAL_CPU || mType == WINDOW_TYPE_EXTERNAL_FORMAT) {
-        if (native_window_api_connect(window, NATIVE_WINDOW_API_CPU) != 0) return windowFailed(__LINE__);
+        // The camera input given again, or given back soon after another, finds the queue still held
+        // by the wrapper it replaces: it connects when the render thread takes it up, after that one
+        // let go.
+        mConnectOwed = native_window_api_connect(window, NATIVE_WINDOW_API_CPU) != 0;
+        if (mConnectOwed && mType != WINDOW_TYPE_EXTERNAL_CPU) return windowFailed(__LINE__);
     }
     if (mWidth == 0 || mHeight == 0) {
         mWidth = ANativeWindow_getWidth(window);
@@ -200,6 +204,7 @@ int SurfaceWrapper::rebindingTexImage() {
     {
         android::AutoMutex l(mLock);
         if (!mInitialized || mConsumer == nullptr) return kErrorIncomplete;
+        if (mConnectOwed && native_window_api_connect(mWindow.get(), NATIVE_WINDOW_API_CPU) == 0) mConnectOwed = false;
         if (mTexture == 0) {
             glGenTextures(1, &mTexture);
             if (glFailed("glGenTextures(1, &mTexture)", __LINE__)) return kErrorGL;

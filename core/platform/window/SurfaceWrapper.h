@@ -116,6 +116,8 @@ class SurfaceWrapper : public virtual android::RefBase {
     android::sp<ANativeWindow> mWindow;
     android::sp<SurfaceWaiter> mWaiter;
     bool mInitialized = false;
+    /// A CPU producer's connection waits for the wrapper of the same queue that this one replaces.
+    bool mConnectOwed = false;
     const int mId;
     int mPendingFrames = 0;   // guarded by mLock
     int mToggle = 0;          // guarded by mLock
