@@ -123,6 +123,32 @@ inline int fallenTo(const std::function<int()>& count, int atMost, int timeoutMs
     return value;
 }
 
+/// What a run must give back: threads, descriptors and EGL objects.
+struct ProcessState {
+    int threads;
+    int descriptors;
+    vexhost::EglObjectCounts egl;
+};
+inline ProcessState processState() {
+    return {endurance::threads(), endurance::descriptors(), vexhost::liveEglObjects()};
+}
+
+/// Threads and descriptors may take a moment to go (and one of the warm-up may still be ending at the
+/// first count, so fewer is fine); EGL objects are gone when release returns.
+inline void expectBackTo(const ProcessState& before, const std::string& after) {
+    EXPECT_LE(endurance::fallenTo(endurance::threads, before.threads), before.threads) << "threads " << after;
+#ifndef VEX_ENDURANCE_SANITIZED
+    // (Under a sanitizer its runtime opens the pipes of its symbolizer when it first matches a
+    // suppression, at a moment of its own: descriptors are compared in the plain build.)
+    EXPECT_LE(endurance::fallenTo(endurance::descriptors, before.descriptors), before.descriptors)
+        << "file descriptors " << after << ": " << endurance::descriptorTargets();
+#endif
+    const vexhost::EglObjectCounts egl = vexhost::liveEglObjects();
+    EXPECT_EQ(egl.contexts, before.egl.contexts) << "EGL contexts " << after;
+    EXPECT_EQ(egl.windowSurfaces, before.egl.windowSurfaces) << "window surfaces " << after;
+    EXPECT_EQ(egl.images, before.egl.images) << "EGL images " << after;
+}
+
 /// Ends the process with the step's name when one step of a run takes longer than its limit: a hung
 /// call cannot be timed out from the thread that made it.
 class Watchdog {

@@ -4,6 +4,7 @@
 // Thread: the test's thread, except push(), which a feeder thread calls while frames flow (never at the
 // same time as start() or destroy()).
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,23 @@ class Subject {
     virtual void setRecording(const android::sp<android::IGraphicBufferProducer>& producer) = 0;
     virtual void setPreview(const android::sp<ANativeWindow>& window) = 0;
     virtual void release() = 0;
+    /// The processor's camera source given again while it runs: the same one when sameOne, else
+    /// another one and then the first back (A, B, A). Only the effect and stream processors take a
+    /// camera source of the caller's; false when the subject has none to give.
+    virtual bool giveSourceAgain(bool sameOne) {
+        (void)sameOne;
+        return false;
+    }
+    /// The next result callback releases the processor from inside it (once).
+    void armReleaseInCallback() {
+        std::lock_guard<std::mutex> l(mArmLock);
+        mReleaseArmed = true;
+    }
+    /// The armed release will not happen any more: from here on needsRestart() tells whether it did.
+    void disarm() {
+        std::lock_guard<std::mutex> l(mArmLock);
+        mReleaseArmed = false;
+    }
 
     // Surfaces: the preview screen of the last start or setNewPreview, and the recording screen.
     /// The screen replaced stays open: a swap into a window that vanished under the render thread
@@ -95,6 +113,16 @@ class Subject {
         vexhost::ScreenFrame frame;
         return mPreview && mPreview->nextFrame(timeoutMs, &frame);
     }
+    /// Waits for a preview frame that shows the camera's quadrants upright (the plain effect); false
+    /// when none came within the attempts.
+    bool previewShowsCamera(int attempts = 40) {
+        vexhost::ScreenFrame frame;
+        for (int i = 0; i < attempts; ++i) {
+            if (!mPreview || !mPreview->nextFrame(i == 0 ? 5000 : 400, &frame)) continue;
+            if (rig::cornerQuadrants(frame.rgba, frame.width, frame.height) == rig::kUpright) return true;
+        }
+        return false;
+    }
     /// The processor was given a preview window that is still open.
     bool previewOpen() const { return mPreviewGiven && mPreview && mPreview->surface() != nullptr; }
     bool released() const { return mReleased; }
@@ -104,8 +132,20 @@ class Subject {
     virtual bool stopsWithoutWindow() const { return false; }
 
   protected:
+    /// Inside a result callback (the converter's or render thread): releases the processor through
+    /// release when a release is armed.
+    void releaseIfArmed(const std::function<void()>& release) {
+        {
+            std::lock_guard<std::mutex> l(mArmLock);
+            if (!mReleaseArmed) return;
+            mReleaseArmed = false;
+            mReleased = true;
+        }
+        release();
+    }
     /// After a new processor is made: a new preview screen, and the flags of a fresh start.
     void began() {
+        disarm();
         mPreview.reset();
         setNewPreview();
         mExists = true;
@@ -115,11 +155,14 @@ class Subject {
     /// After the processor went: the screens it replaced may go too.
     void ended() {
         mReplaced.clear();
+        mRecording.reset();
         mExists = false;
     }
 
     bool mExists = false;
-    bool mReleased = false;
+    std::atomic<bool> mReleased{false};  // also set inside a callback
+    std::mutex mArmLock;
+    bool mReleaseArmed = false;
     bool mMayHaveStopped = false;
     bool mPreviewGiven = false;
     std::unique_ptr<vexhost::Screen> mPreview;
@@ -153,9 +196,14 @@ class ProcessorSubject : public Subject {
     void start() override {
         mRun = make();
         began();
+        // The callback keeps the processor it was given: destroy() clears mRun while the rig's listener
+        // may still be called.
+        auto* processor = mRun->processor;
+        mRun->listener.hook = [this, processor] { releaseIfArmed([processor] { processor->release(); }); };
     }
     void destroy() override {
         mRun.reset();
+        mOtherCamera.reset();
         ended();
     }
     void setParameter(const char* text) override { mRun->processor->setEffectParameter(text); }
@@ -189,6 +237,27 @@ class ProcessorSubject : public Subject {
     virtual void picture(const std::vector<uint8_t>& jpeg) = 0;
 
     std::unique_ptr<Run> mRun;
+    /// The second camera source of giveSourceAgain; it outlives the processor it was given to.
+    std::unique_ptr<rig::Camera> mOtherCamera;
+};
+
+/// The camera source of the effect and stream processors given again: the same one, or another one and
+/// then the first back. A frame reaches the processor from the other one between the two.
+template <class Run>
+class CameraSourceSubject : public ProcessorSubject<Run> {
+  public:
+    bool giveSourceAgain(bool sameOne) override {
+        auto& run = *this->mRun;
+        if (!sameOne) {
+            auto& other = this->mOtherCamera;
+            if (!other) other = std::make_unique<rig::Camera>(kCameraW, kCameraH);
+            run.processor->setPreviewSource(other->glConsumer, other->producer);
+            other->push();
+            this->nextPreviewFrame(300);
+        }
+        run.processor->setPreviewSource(run.camera.glConsumer, run.camera.producer);
+        return true;
+    }
 };
 
 /// The lone pictures among the results of the effect and preview processors' listener.
@@ -216,7 +285,7 @@ void selectIdOrName(Processor& processor, int index, const char* name, const cha
 
 // --- The effect processor ---------------------------------------------------------------------------
 
-class EffectSubject : public ProcessorSubject<rig::Running> {
+class EffectSubject : public CameraSourceSubject<rig::Running> {
   public:
     const char* name() const override { return "effect processor"; }
     void push() override {
@@ -275,7 +344,7 @@ class PreviewSubject : public ProcessorSubject<preview::Running> {
 
 // --- The stream processor ---------------------------------------------------------------------------
 
-class StreamSubject : public ProcessorSubject<stream::Running> {
+class StreamSubject : public CameraSourceSubject<stream::Running> {
   public:
     const char* name() const override { return "stream processor"; }
     void push() override {
@@ -311,6 +380,12 @@ class ManagerSubject : public Subject {
     void start() override {
         mRig.reset(new mgr::Rig(10, kCameraW, kCameraH, kCameraW, kCameraH, nullptr));
         began();
+        // The frame listener and the error report release the manager they were given, from inside.
+        // (A callback runs while the manager lives: its render thread and converter hold it.)
+        OpenGLManager* manager = mRig->manager.get();
+        auto release = [this, manager] { releaseIfArmed([manager] { manager->release(); }); };
+        mRig->listener.hook = release;
+        mRig->listener.errorHook = release;
     }
     void destroy() override {
         mRig.reset();

@@ -1,8 +1,11 @@
 // Each streaming processor takes a seeded random run of the calls its interface allows, in any order
 // the interface allows, while a feeder thread keeps camera frames flowing: effect switches, option
 // strings, captures of every kind, recordings appearing and vanishing, preview surfaces dropped,
-// closed and given anew, and release at any moment (calls after it included). Nothing may crash, hang
-// (a watchdog ends a hung step) or race (TSan), and a capture requested alone arrives exactly once.
+// closed and given anew, camera sources given again and swapped back, effects switched while recording
+// and capturing, release from inside the result callback with captures queued behind the delivery, and
+// release at any moment (calls after it included). Nothing may crash, hang (a watchdog ends a hung
+// step) or race (TSan); a capture requested alone arrives exactly once, a camera source given back
+// shows the camera, and the run gives back the threads, descriptors and EGL objects it took.
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -62,6 +65,9 @@ enum class Step {
     kRestart,
     kLoneCapture,
     kWaitFrame,
+    kSourceAgain,
+    kSwitchWhileRecordingAndCapturing,
+    kReleaseInCallback,
 };
 struct StepRow {
     Step step;
@@ -82,6 +88,9 @@ const StepRow kSteps[] = {
     {Step::kRestart, "new processor", 1},
     {Step::kLoneCapture, "lone capture", 4},
     {Step::kWaitFrame, "wait for a frame", 20},
+    {Step::kSourceAgain, "camera source given again", 3},
+    {Step::kSwitchWhileRecordingAndCapturing, "effect switches while recording and capturing", 4},
+    {Step::kReleaseInCallback, "release inside the result callback", 2},
 };
 
 Step drawStep(Random& random) {
@@ -106,6 +115,7 @@ constexpr int kResultTimeoutMs = 20000;
 /// Asks for a lone capture on a running processor with a preview, and checks that it arrives exactly
 /// once: its result, then a few passes more in which a second delivery would show.
 void loneCaptureArrivesOnce(Subject& subject, Feeder& feeder) {
+    subject.disarm();
     if (!subject.exists() || subject.needsRestart()) {
         auto paused = feeder.pause();
         if (subject.exists()) subject.destroy();
@@ -123,12 +133,57 @@ void loneCaptureArrivesOnce(Subject& subject, Feeder& feeder) {
     EXPECT_EQ(subject.loneResults(), before + 1) << subject.name() << ": the lone capture arrived again";
 }
 
+/// The camera source given again (the same one, or another and then the first back) shows the camera
+/// on a processor that runs with an open preview.
+void sourceGivenAgainShowsTheCamera(Subject& subject, Feeder& feeder, Random& random) {
+    const bool sameOne = random.chance(50);
+    bool given;
+    {
+        auto paused = feeder.pause();
+        given = subject.giveSourceAgain(sameOne);
+    }
+    if (!given || subject.needsRestart() || !subject.previewOpen()) return;
+    subject.selectEffect(0);
+    EXPECT_TRUE(subject.previewShowsCamera())
+        << subject.name() << ": no camera in the preview after its source was given "
+        << (sameOne ? "again" : "back after another");
+}
+
+/// A recording begins, and the effect changes between captures of any kind, while frames flow.
+void switchesWhileRecordingAndCapturing(Subject& subject, Random& random) {
+    subject.startRecording(16 + 8 * random.below(6), 16 + 8 * random.below(4));
+    for (int i = 0; i < 3; ++i) {
+        subject.capture(random);
+        subject.selectEffect(random);
+        subject.nextPreviewFrame(100);
+    }
+    if (random.chance(50)) subject.stopRecording();
+}
+
+/// The next result releases the processor from inside its callback while three more captures wait
+/// behind it: some in the converter's queue, one being posted by the render thread.
+void releaseInsideTheCallback(Subject& subject, Random& random) {
+    subject.armReleaseInCallback();
+    for (int i = 0; i < 4; ++i) {
+        subject.capture(random);
+        subject.nextPreviewFrame(100);
+    }
+}
+
 void randomRun(Subject& subject, int steps) {
     Random random(endurance::seed(subject.name()), subject.name());
     // VEX_ENDURANCE_TRACE=1 prints every step as it begins.
     const bool trace = std::getenv("VEX_ENDURANCE_TRACE") != nullptr;
     endurance::Watchdog watchdog(120);
     Feeder feeder(subject);
+    // A first processor, with a capture, makes what stays for the process.
+    watchdog.step(std::string(subject.name()) + ": warm-up");
+    loneCaptureArrivesOnce(subject, feeder);
+    {
+        auto paused = feeder.pause();
+        subject.destroy();
+    }
+    const endurance::ProcessState before = endurance::processState();
     {
         auto paused = feeder.pause();
         subject.start();
@@ -187,6 +242,15 @@ void randomRun(Subject& subject, int steps) {
             case Step::kWaitFrame:
                 subject.nextPreviewFrame(300);
                 break;
+            case Step::kSourceAgain:
+                sourceGivenAgainShowsTheCamera(subject, feeder, random);
+                break;
+            case Step::kSwitchWhileRecordingAndCapturing:
+                switchesWhileRecordingAndCapturing(subject, random);
+                break;
+            case Step::kReleaseInCallback:
+                releaseInsideTheCallback(subject, random);
+                break;
         }
         if (::testing::Test::HasFatalFailure()) break;
     }
@@ -202,6 +266,7 @@ void randomRun(Subject& subject, int steps) {
         subject.release();
         subject.destroy();
     }
+    endurance::expectBackTo(before, std::string("after the run of the ") + subject.name());
     std::cout << "[ run      ] " << subject.name() << ": " << steps << " steps, " << lone << " lone captures"
               << std::endl;
 }

@@ -9,6 +9,9 @@
 
 namespace {
 
+using endurance::expectBackTo;
+using endurance::processState;
+using endurance::ProcessState;
 using endurance::Subject;
 
 /// Pushes camera frames until the preview shows one; false when none came.
@@ -18,31 +21,6 @@ bool drawsAFrame(Subject& subject, int attempts = 50) {
         if (subject.nextPreviewFrame(i == 0 ? 5000 : 400)) return true;
     }
     return false;
-}
-
-struct ProcessState {
-    int threads;
-    int descriptors;
-    vexhost::EglObjectCounts egl;
-};
-ProcessState processState() {
-    return {endurance::threads(), endurance::descriptors(), vexhost::liveEglObjects()};
-}
-
-/// Threads and descriptors may take a moment to go (and one of the warm-up may still be ending at the
-/// first count, so fewer is fine); EGL objects are gone when release returns.
-void expectBackTo(const ProcessState& before, const std::string& after) {
-    EXPECT_LE(endurance::fallenTo(endurance::threads, before.threads), before.threads) << "threads " << after;
-#ifndef VEX_ENDURANCE_SANITIZED
-    // (Under a sanitizer its runtime opens the pipes of its symbolizer when it first matches a
-    // suppression, at a moment of its own: descriptors are compared in the plain build.)
-    EXPECT_LE(endurance::fallenTo(endurance::descriptors, before.descriptors), before.descriptors)
-        << "file descriptors " << after << ": " << endurance::descriptorTargets();
-#endif
-    const vexhost::EglObjectCounts egl = vexhost::liveEglObjects();
-    EXPECT_EQ(egl.contexts, before.egl.contexts) << "EGL contexts " << after;
-    EXPECT_EQ(egl.windowSurfaces, before.egl.windowSurfaces) << "window surfaces " << after;
-    EXPECT_EQ(egl.images, before.egl.images) << "EGL images " << after;
 }
 
 std::vector<std::unique_ptr<Subject>> allSubjects() {

@@ -1,0 +1,218 @@
+package com.vexlo.test;
+
+import static com.vexlo.test.Harness.check;
+
+import android.graphics.SurfaceTexture;
+import com.vexlo.android.veximaging.VexEffectProcessor;
+import com.vexlo.host.Camera;
+import com.vexlo.host.Screen;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Random;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicInteger;
+
+/**
+ * A seeded random run of the effect processor as an application drives it: effect switches and option
+ * strings, captures of every kind, recordings that come and go, output windows replaced, the camera's
+ * SurfaceTexture given again and swapped A, B, A, effects switched while recording and capturing,
+ * release from inside the result callback with captures queued behind the delivery, and release at any
+ * moment. A SurfaceTexture given back shows the camera; afterwards the process has the threads,
+ * attached threads and descriptors it had (and -Xcheck:jni sees no reference left behind).
+ * VEX_ENDURANCE_SEED replays a run.
+ */
+public final class EffectProcessorEndurance {
+    private static final int STEPS = 300;
+    private static final int[] EFFECTS = {400, 403, 417, 425, 446, 500, 509, 510, 600, 999};
+    private static final String[] OPTIONS = {"intensity=50,vignette=10", "intensity=200", "", "=,=,", "vignette="};
+    private static final int W = 64;
+    private static final int H = 48;
+
+    /** One camera: its SurfaceTexture and the feeder that fills it. */
+    private static final class Source implements AutoCloseable {
+        final SurfaceTexture texture = new SurfaceTexture(0);
+        final Camera camera;
+        final byte[] frame = Pictures.nv21(W, H, Pictures.QUADRANTS);
+        long timestamp;
+
+        Source() {
+            texture.setDefaultBufferSize(W, H);
+            camera = new Camera(texture);
+        }
+
+        void push() { camera.push(frame, ++timestamp * 33_000_000L); }
+
+        @Override
+        public void close() {
+            camera.close();
+            texture.release();
+        }
+    }
+
+    /** One started processor with its sources and windows; what it replaced stays until it goes. */
+    private static final class Run implements AutoCloseable {
+        final Source source = new Source();
+        Source other;
+        Screen screen = new Screen(W, H);
+        Screen recording;
+        final List<Screen> replaced = new ArrayList<>();
+        final VexEffectProcessor processor = new VexEffectProcessor();
+        private boolean mReleaseArmed; // under this
+        final AtomicBoolean released = new AtomicBoolean();
+        final AtomicInteger results = new AtomicInteger();
+
+        Run() {
+            processor.setListener((p, what, arg1, arg2, data) -> {
+                results.incrementAndGet();
+                synchronized (this) {
+                    if (!mReleaseArmed) return;
+                    mReleaseArmed = false;
+                    released.set(true);
+                }
+                p.release();
+            });
+            processor.setInputSurface(source.texture);
+            processor.setOutputSurface(screen.surface());
+            processor.setEffect(400);
+            check(processor.start(), "start");
+        }
+
+        synchronized void armRelease(boolean armed) { mReleaseArmed = armed; }
+
+        /** Pushes a frame and waits a while for the preview. */
+        void pass(long timeoutMs) {
+            source.push();
+            screen.nextFrame(timeoutMs);
+        }
+
+        /** Frames until the preview shows the camera's quadrants upright; false after the attempts. */
+        boolean showsCamera() {
+            for (int i = 0; i < 40; ++i) {
+                source.push();
+                byte[] frame = screen.nextFrame(i == 0 ? 5000 : 400);
+                if (frame == null) continue;
+                int[] corners =
+                    Pictures.cornerQuadrants(frame, screen.frameWidth(), screen.frameHeight(), Pictures.QUADRANTS, 8);
+                if (Arrays.equals(corners, Pictures.UPRIGHT)) return true;
+            }
+            return false;
+        }
+
+        void capture(Random random) {
+            switch (random.nextInt(3)) {
+                case 0:
+                    processor.snapshot();
+                    break;
+                case 1:
+                    processor.snapCapture();
+                    break;
+                default:
+                    processor.takePicture(PICTURE);
+            }
+        }
+
+        @Override
+        public void close() {
+            processor.setListener(null);
+            processor.release();
+            source.close();
+            if (other != null) other.close();
+            screen.close();
+            if (recording != null) recording.close();
+            for (Screen s : replaced) s.close();
+        }
+    }
+
+    private static byte[] PICTURE;
+
+    private static long seed() {
+        String text = System.getenv("VEX_ENDURANCE_SEED");
+        long seed = text != null ? Long.decode(text) : 20261229L;
+        System.out.println("[ seed     ] effect processor from Java: VEX_ENDURANCE_SEED=" + seed);
+        return seed;
+    }
+
+    public static void main(String[] args) {
+        Harness h = new Harness("EffectProcessorEndurance");
+        h.test("a seeded random run gives back what it took", () -> {
+            PICTURE = Pictures.jpegWithExif(32, 24, "Vexlo", "Endurance", 1);
+            // Warm-up: the process-wide objects and a converter's first start.
+            try (Run warm = new Run()) {
+                warm.processor.snapCapture();
+                for (int i = 0; i < 100 && warm.results.get() == 0; ++i) warm.pass(100);
+                check(warm.results.get() > 0, "warm-up result");
+            }
+            System.gc();
+            final int threads = CyclesLeaveNoThreadsOrDescriptors.nativeThreads();
+            final int attached = CyclesLeaveNoThreadsOrDescriptors.vmThreads();
+            final int fds = CyclesLeaveNoThreadsOrDescriptors.descriptors();
+            Random random = new Random(seed());
+            Run run = new Run();
+            for (int step = 0; step < STEPS; ++step) {
+                int roll = random.nextInt(100);
+                String what = "step " + step;
+                if (roll < 18) {
+                    run.processor.setEffect(EFFECTS[random.nextInt(EFFECTS.length)]);
+                } else if (roll < 26) {
+                    run.processor.setEffectParameter(OPTIONS[random.nextInt(OPTIONS.length)]);
+                } else if (roll < 38) {
+                    run.capture(random);
+                } else if (roll < 44) {
+                    // A recording begins and the effect changes between captures.
+                    Screen recording = new Screen(16 + 8 * random.nextInt(4), 16 + 8 * random.nextInt(3));
+                    run.processor.setRecordingSurface(recording.surface());
+                    if (run.recording != null) run.replaced.add(run.recording);
+                    run.recording = recording;
+                    for (int i = 0; i < 3; ++i) {
+                        run.capture(random);
+                        run.processor.setEffect(EFFECTS[random.nextInt(EFFECTS.length)]);
+                        run.pass(100);
+                    }
+                } else if (roll < 47) {
+                    run.processor.setRecordingSurface(null);
+                } else if (roll < 52) {
+                    // The output window replaced by a new one.
+                    run.replaced.add(run.screen);
+                    run.screen = new Screen(W, H);
+                    run.processor.setOutputSurface(run.screen.surface());
+                } else if (roll < 57) {
+                    // The camera's SurfaceTexture again, or another and then the first back.
+                    boolean sameOne = random.nextBoolean();
+                    if (!sameOne) {
+                        if (run.other == null) run.other = new Source();
+                        run.processor.setInputSurface(run.other.texture);
+                        run.other.push();
+                        run.screen.nextFrame(300);
+                    }
+                    run.processor.setInputSurface(run.source.texture);
+                    run.armRelease(false);
+                    if (!run.released.get()) {
+                        run.processor.setEffect(400);
+                        check(run.showsCamera(),
+                            what + ": the camera after its SurfaceTexture was given "
+                                + (sameOne ? "again" : "back after another"));
+                    }
+                } else if (roll < 60) {
+                    // Release inside the next result, with captures queued behind it.
+                    run.armRelease(true);
+                    for (int i = 0; i < 4; ++i) {
+                        run.capture(random);
+                        run.pass(100);
+                    }
+                } else if (roll < 62) {
+                    run.released.set(true);
+                    run.processor.release();
+                } else if (roll < 64 || run.released.get() && roll < 70) {
+                    run.close();
+                    run = new Run();
+                } else {
+                    run.pass(300);
+                }
+            }
+            run.close();
+            CyclesLeaveNoThreadsOrDescriptors.expectBack(threads, attached, fds, "after " + STEPS + " random steps");
+        });
+        h.finish();
+    }
+}
