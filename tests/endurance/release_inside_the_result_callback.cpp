@@ -158,7 +158,7 @@ TEST_P(ReleaseInsideTheResultCallback, WithCapturesQueuedBehindTheDelivery) {
         warm->pass();
     }
     const int threadsBefore = endurance::threads();
-    const int descriptorsBefore = endurance::descriptors();
+    [[maybe_unused]] const int descriptorsBefore = endurance::descriptors();
     const int convertersBefore = converterThreads();
 
     std::unique_ptr<Rig> r = c.make();
@@ -199,8 +199,11 @@ TEST_P(ReleaseInsideTheResultCallback, WithCapturesQueuedBehindTheDelivery) {
     ASSERT_EQ(endurance::fallenTo(converterThreads, convertersBefore), convertersBefore) << c.kind;
     r.reset();
     EXPECT_LE(endurance::fallenTo(endurance::threads, threadsBefore), threadsBefore) << c.kind;
+#ifndef VEX_ENDURANCE_SANITIZED
+    // (A sanitizer's runtime opens its symbolizer's pipes at a moment of its own.)
     EXPECT_LE(endurance::fallenTo(endurance::descriptors, descriptorsBefore), descriptorsBefore)
         << c.kind << ": " << endurance::descriptorTargets();
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStreamingProcessor, ReleaseInsideTheResultCallback,

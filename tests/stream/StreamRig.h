@@ -31,17 +31,19 @@ struct Result {
 };
 
 /// Collects results; keep makes the callback return 1 (the test frees the buffer); an optional hook
-/// runs inside the callback, on the converter's thread.
+/// runs inside the callback, on the converter's thread, as the callback's last use of the listener, so
+/// that a hook which deletes the processor may signal that the listener can go.
 class Listener : public KelFilterStreamProcessor::KelFilterProcessorListener {
   public:
     int onFrameProcessed(unsigned char* jpeg, unsigned int size) override {
-        if (hook) hook();
+        const bool kept = keep;
         {
             std::lock_guard<std::mutex> lock(mLock);
-            mResults.push_back({std::vector<uint8_t>(jpeg, jpeg + size), keep ? jpeg : nullptr});
+            mResults.push_back({std::vector<uint8_t>(jpeg, jpeg + size), kept ? jpeg : nullptr});
         }
         mChanged.notify_all();
-        return keep ? 1 : 0;
+        if (hook) hook();
+        return kept ? 1 : 0;
     }
     bool waitFor(size_t count, int timeoutMs = 10000) {
         std::unique_lock<std::mutex> lock(mLock);
