@@ -266,7 +266,8 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
                 if (baseView->data == nullptr && pipView->data != nullptr) sizeFrom = pipView;
             }
             manager->setPreviewGeometry(sizeFrom->width, sizeFrom->height, EglProgramManager::DRAW_TYPE_PICTURE);
-            mOutput->flushCache();
+            // The target is drawn over whole and read only after the draw: no cache flush before it, which
+            // here would read the whole target back.
             manager->onDrawFrame();
             ALOGD("EGL: Synchronously waiting for rendering...");
             glFinish();
@@ -301,7 +302,7 @@ int EglSnapShotImpl::snapShot(android::sp<EglProgramManager>& manager, OnFrameLi
             return bound;
         }
         ATRACE_NAME("VX-SNAPSHOT_DRAW");
-        mOutput->flushCache();
+        // As for pictures: no cache flush before the draw.
         manager->onDrawFrame();
         glFinish();
         uint32_t pixel = 0;

@@ -318,7 +318,8 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
     if (maskAlpha) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     mProgram->setCameraGeometry(w, h, 0, 0);
     mProgram->setPreviewGeometry(w, h, EglProgramManager::DRAW_TYPE_PICTURE);
-    pass.output->flushCache();
+    // No cache flush of the target before the draw: nothing reads what it held, and here a flush would
+    // read the whole target back.
     const int drawn = drawPicture(*mProgram);
     if (maskAlpha) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glFinish();
