@@ -20,6 +20,8 @@
 #include <GLES2/gl2.h>
 #include <vexhost/TestHooks.h>
 
+#include "support/Threads.h"
+
 namespace endurance {
 
 #if defined(__has_feature)
@@ -86,15 +88,7 @@ inline int countEntries(const char* folder) {
 /// The threads of this process but the GL driver's shader-cache writers ("disk$0", "disk$1", ...), which
 /// it adds and ends as its queue fills and empties under load.
 inline int threads() {
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task"); it != std::filesystem::directory_iterator();
-         ++it) {
-        std::ifstream comm(it->path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.find("disk$") == std::string::npos) ++count;
-    }
-    return count;
+    return support::threadsNamed([](const std::string& name) { return name.find("disk$") == std::string::npos; });
 }
 /// The open file descriptors of this process (the listing's own one included, as at every count).
 inline int descriptors() {
@@ -111,17 +105,7 @@ inline std::string descriptorTargets() {
     return out;
 }
 
-/// The value of count() once it has fallen to atMost, or the last one after timeoutMs. (A joined or
-/// detached thread leaves /proc a moment after its last instruction.)
-inline int fallenTo(const std::function<int()>& count, int atMost, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int value = count();
-    while (value > atMost && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        value = count();
-    }
-    return value;
-}
+using support::fallenTo;
 
 /// What a run must give back: threads, descriptors and EGL objects.
 struct ProcessState {

@@ -170,6 +170,15 @@ class Subject {
     std::vector<std::unique_ptr<vexhost::Screen>> mReplaced;  // until the processor goes
 };
 
+/// Pushes camera frames until the preview shows one; false when none came.
+inline bool drawsAFrame(Subject& subject, int attempts = 50) {
+    for (int i = 0; i < attempts; ++i) {
+        subject.push();
+        if (subject.nextPreviewFrame(i == 0 ? 5000 : 400)) return true;
+    }
+    return false;
+}
+
 inline const std::vector<uint8_t>& loneJpeg() {
     static const std::vector<uint8_t> bytes = jpeg::encode(kLoneW, kLoneH);
     return bytes;

@@ -13,15 +13,8 @@
 
 namespace {
 
+using endurance::drawsAFrame;
 using endurance::Subject;
-
-bool drawsAFrame(Subject& subject, int attempts = 50) {
-    for (int i = 0; i < attempts; ++i) {
-        subject.push();
-        if (subject.nextPreviewFrame(i == 0 ? 5000 : 400)) return true;
-    }
-    return false;
-}
 
 // Holds the render thread inside its next swap until the release has given up waiting for it and
 // joins it; the GL objects of its context are counted on the way in.

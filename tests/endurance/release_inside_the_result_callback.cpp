@@ -27,43 +27,26 @@ class Rig {
     virtual void destroy() = 0;
 };
 
-class EffectRig : public Rig {
+void deleteEffect(VexEffectProcessor* processor) {
+    delete processor;
+}
+void destroyStream(KelFilterStreamProcessorImpl* processor) {
+    StreamProcessor_Destroy(processor);
+}
+
+/// A camera-fed processor of the effect or the stream kind, which differ in their listener and in how
+/// they are deleted.
+template <class Processor, class Listener, void (*Delete)(Processor*)>
+class CameraRig : public Rig {
   public:
-    EffectRig() : mCamera(64, 48), mPreview(64, 48), mProcessor(new VexEffectProcessor()) {
+    CameraRig() : mCamera(64, 48), mPreview(64, 48), mProcessor(new Processor()) {
         mProcessor->setListener(&mListener);
         mProcessor->setPreviewSource(mCamera.glConsumer, mCamera.producer);
         mProcessor->setPreviewTarget(mPreview.surface());
         mProcessor->setEffect(400);
         EXPECT_EQ(mProcessor->startRenderThread(), 0);
     }
-    ~EffectRig() override { destroy(); }
-    void setHook(std::function<void()> hook) override { mListener.hook = std::move(hook); }
-    void snapshot() override { mProcessor->startSnapshot(); }
-    void pass() override {
-        vexhost::ScreenFrame frame;
-        mCamera.push();
-        mPreview.nextFrame(400, &frame);
-    }
-    void release() override { mProcessor->release(); }
-    void destroy() override { delete std::exchange(mProcessor, nullptr); }
-
-  private:
-    rig::Camera mCamera;
-    vexhost::Screen mPreview;
-    rig::Listener mListener;
-    VexEffectProcessor* mProcessor;
-};
-
-class StreamRig : public Rig {
-  public:
-    StreamRig() : mCamera(64, 48), mPreview(64, 48), mProcessor(new KelFilterStreamProcessorImpl()) {
-        mProcessor->setListener(&mListener);
-        mProcessor->setPreviewSource(mCamera.glConsumer, mCamera.producer);
-        mProcessor->setPreviewTarget(mPreview.surface());
-        mProcessor->setEffect(400);
-        EXPECT_EQ(mProcessor->startRenderThread(), 0);
-    }
-    ~StreamRig() override { destroy(); }
+    ~CameraRig() override { destroy(); }
     void setHook(std::function<void()> hook) override { mListener.hook = std::move(hook); }
     void snapshot() override { mProcessor->startSnapshot(); }
     void pass() override {
@@ -73,15 +56,18 @@ class StreamRig : public Rig {
     }
     void release() override { mProcessor->release(); }
     void destroy() override {
-        if (mProcessor != nullptr) StreamProcessor_Destroy(std::exchange(mProcessor, nullptr));
+        if (mProcessor != nullptr) Delete(std::exchange(mProcessor, nullptr));
     }
 
   private:
     rig::Camera mCamera;
     vexhost::Screen mPreview;
-    stream::Listener mListener;
-    KelFilterStreamProcessorImpl* mProcessor;
+    Listener mListener;
+    Processor* mProcessor;
 };
+
+using EffectRig = CameraRig<VexEffectProcessor, rig::Listener, deleteEffect>;
+using StreamRig = CameraRig<KelFilterStreamProcessorImpl, stream::Listener, destroyStream>;
 
 class PreviewRig : public Rig {
   public:
@@ -117,14 +103,7 @@ class PreviewRig : public Rig {
 
 /// The workers of image converters alive in the process.
 int converterThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += name.rfind("WorkQueue::Work", 0) == 0;
-    }
-    return count;
+    return support::threadsNamed([](const std::string& name) { return name.rfind("WorkQueue::Work", 0) == 0; });
 }
 
 struct Case {

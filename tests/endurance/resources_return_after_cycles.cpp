@@ -9,19 +9,11 @@
 
 namespace {
 
+using endurance::drawsAFrame;
 using endurance::expectBackTo;
 using endurance::processState;
 using endurance::ProcessState;
 using endurance::Subject;
-
-/// Pushes camera frames until the preview shows one; false when none came.
-bool drawsAFrame(Subject& subject, int attempts = 50) {
-    for (int i = 0; i < attempts; ++i) {
-        subject.push();
-        if (subject.nextPreviewFrame(i == 0 ? 5000 : 400)) return true;
-    }
-    return false;
-}
 
 std::vector<std::unique_ptr<Subject>> allSubjects() {
     std::vector<std::unique_ptr<Subject>> subjects;

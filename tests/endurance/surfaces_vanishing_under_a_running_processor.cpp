@@ -7,6 +7,7 @@
 
 namespace {
 
+using endurance::drawsAFrame;
 using endurance::Subject;
 
 std::unique_ptr<Subject> make(int kind) {
@@ -22,14 +23,6 @@ std::unique_ptr<Subject> make(int kind) {
     }
 }
 constexpr int kKinds = 4;
-
-bool drawsAFrame(Subject& subject, int attempts = 50) {
-    for (int i = 0; i < attempts; ++i) {
-        subject.push();
-        if (subject.nextPreviewFrame(i == 0 ? 5000 : 400)) return true;
-    }
-    return false;
-}
 
 /// A lone capture arrives once while frames are pushed.
 bool captureArrivesOnce(Subject& subject) {

@@ -5,6 +5,7 @@
 #include <hardware/gralloc.h>
 #include <ui/GraphicBuffer.h>
 
+#include "BufferTarget.h"
 #include "GlTestContext.h"
 
 using android::GraphicBuffer;
@@ -74,21 +75,9 @@ TEST(NativeBufferImages, RenderBufferPixelsComeBackThroughALockWithCallerStateKe
     constexpr int kW = 100, kH = 30;  // stride 128
     GlTestContext gl(4, 4);
     ASSERT_TRUE(gl.ok());
-    sp<GraphicBuffer> gb = new GraphicBuffer(kW, kH, HAL_PIXEL_FORMAT_RGBA_8888, 0x333);
-    ASSERT_EQ(android::OK, gb->initCheck());
-    EGLImageKHR image = eglCreateImageKHR(gl.display(), EGL_NO_CONTEXT, EGL_NATIVE_BUFFER_ANDROID,
-                                          static_cast<EGLClientBuffer>(gb->getNativeBuffer()), kPreserved);
-    ASSERT_NE(EGL_NO_IMAGE_KHR, image);
-    GLuint fbo = 0, rb = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kW, kH);
-    glEGLImageTargetRenderbufferStorageOES(GL_RENDERBUFFER, static_cast<GLeglImageOES>(image));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-    ASSERT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
-    glViewport(0, 0, kW, kH);
+    BufferTarget target;
+    ASSERT_NO_FATAL_FAILURE(target.make(gl.display(), kW, kH));
+    sp<GraphicBuffer>& gb = target.buffer;
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
@@ -116,19 +105,16 @@ TEST(NativeBufferImages, RenderBufferPixelsComeBackThroughALockWithCallerStateKe
 
     GLint v = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &v);
-    EXPECT_EQ(static_cast<GLint>(fbo), v);
+    EXPECT_EQ(static_cast<GLint>(target.fbo), v);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &v);
-    EXPECT_EQ(static_cast<GLint>(fbo), v);
+    EXPECT_EQ(static_cast<GLint>(target.fbo), v);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
     EXPECT_EQ(static_cast<GLint>(boundTex), v);
     glGetIntegerv(GL_PACK_ALIGNMENT, &v);
     EXPECT_EQ(2, v);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteRenderbuffers(1, &rb);
     glDeleteTextures(1, &boundTex);
-    EXPECT_EQ(EGL_TRUE, eglDestroyImageKHR(gl.display(), image));
+    EXPECT_EQ(EGL_TRUE, target.destroy());
 }
 
 TEST(NativeBufferImages, BadRequestsAreRefused) {

@@ -8,6 +8,7 @@
 #include <hardware/gralloc.h>
 #include <ui/GraphicBuffer.h>
 
+#include "BufferTarget.h"
 #include "GlTestContext.h"
 
 using android::GraphicBuffer;
@@ -16,7 +17,6 @@ using namespace hostgfx;
 
 namespace {
 
-const EGLint kPreserved[] = {EGL_IMAGE_PRESERVED_KHR, EGL_TRUE, EGL_NONE};
 constexpr int kW = 100, kH = 30;  // stride 128
 const Rgb kBlue = {0, 0, 255}, kRed = {255, 0, 0}, kGreen = {0, 255, 0};
 
@@ -24,26 +24,7 @@ class RenderTargetLocks : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(mGl.ok());
-        mBuffer = new GraphicBuffer(kW, kH, HAL_PIXEL_FORMAT_RGBA_8888, 0x333);
-        ASSERT_EQ(android::OK, mBuffer->initCheck());
-        mImage = eglCreateImageKHR(mGl.display(), EGL_NO_CONTEXT, EGL_NATIVE_BUFFER_ANDROID,
-                                   static_cast<EGLClientBuffer>(mBuffer->getNativeBuffer()), kPreserved);
-        ASSERT_NE(EGL_NO_IMAGE_KHR, mImage);
-        glGenFramebuffers(1, &mFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
-        glGenRenderbuffers(1, &mRb);
-        glBindRenderbuffer(GL_RENDERBUFFER, mRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kW, kH);
-        glEGLImageTargetRenderbufferStorageOES(GL_RENDERBUFFER, static_cast<GLeglImageOES>(mImage));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mRb);
-        ASSERT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
-        glViewport(0, 0, kW, kH);
-    }
-    void TearDown() override {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &mFbo);
-        glDeleteRenderbuffers(1, &mRb);
-        if (mImage != EGL_NO_IMAGE_KHR) eglDestroyImageKHR(mGl.display(), mImage);
+        ASSERT_NO_FATAL_FAILURE(mTarget.make(mGl.display(), kW, kH));
     }
     // GL fills the whole target with colour.
     static void fill(Rgb c) {
@@ -53,7 +34,7 @@ class RenderTargetLocks : public ::testing::Test {
     }
     uint8_t* lock(uint32_t usage) {
         void* vaddr = nullptr;
-        EXPECT_EQ(android::OK, mBuffer->lock(usage, &vaddr));
+        EXPECT_EQ(android::OK, mTarget.buffer->lock(usage, &vaddr));
         return static_cast<uint8_t*>(vaddr);
     }
     static uint8_t* at(uint8_t* p, int x, int y) { return p + (static_cast<size_t>(y) * 128 + x) * 4; }
@@ -74,9 +55,7 @@ class RenderTargetLocks : public ::testing::Test {
     }
 
     GlTestContext mGl{4, 4};
-    sp<GraphicBuffer> mBuffer;
-    EGLImageKHR mImage = EGL_NO_IMAGE_KHR;
-    GLuint mFbo = 0, mRb = 0;
+    BufferTarget mTarget;
 };
 
 TEST_F(RenderTargetLocks, ChangesReachGlAndReadsLeaveItsPixels) {
@@ -86,7 +65,7 @@ TEST_F(RenderTargetLocks, ChangesReachGlAndReadsLeaveItsPixels) {
     uint8_t* p = lock(readWrite);
     expectColour(at(p, 3, 2), kBlue, 0, "read back");
     paint(p, 3, 2, kGreen);
-    ASSERT_EQ(android::OK, mBuffer->unlock());
+    ASSERT_EQ(android::OK, mTarget.buffer->unlock());
     expectGl(3, 2, kGreen, "changed pixel");
     expectGl(50, 20, kBlue, "other pixel");
 
@@ -94,7 +73,7 @@ TEST_F(RenderTargetLocks, ChangesReachGlAndReadsLeaveItsPixels) {
     fill(kRed);
     p = lock(readWrite);
     expectColour(at(p, 3, 2), kRed, 0, "read back red");
-    ASSERT_EQ(android::OK, mBuffer->unlock());
+    ASSERT_EQ(android::OK, mTarget.buffer->unlock());
     expectGl(3, 2, kRed, "after a read-only use");
 
     // GL draws again; a write lock that puts back the red an earlier lock read still reaches GL.
@@ -103,7 +82,7 @@ TEST_F(RenderTargetLocks, ChangesReachGlAndReadsLeaveItsPixels) {
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) paint(p, x, y, kRed);
     }
-    ASSERT_EQ(android::OK, mBuffer->unlock());
+    ASSERT_EQ(android::OK, mTarget.buffer->unlock());
     expectGl(3, 2, kRed, "written back");
     expectGl(kW - 1, kH - 1, kRed, "written back, last pixel");
 }

@@ -3,13 +3,12 @@
 // surface closed; a listener may drop the last reference to the manager from inside its error report,
 // and the manager then goes when the thread has ended, threads and all.
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <vexhost/TestHooks.h>
 
 #include "ManagerRig.h"
+#include "support/Threads.h"
 
 namespace {
 
@@ -21,19 +20,12 @@ int contexts() {
 }
 
 int threads() {
-    return static_cast<int>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+    return support::threadsNamed([](const std::string&) { return true; });
 }
 
 /// Waits until count() is at most atMost; the count at the end.
-int fallenTo(int (*count)(), int atMost, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int value = count();
-    while (value > atMost && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        value = count();
-    }
-    return value;
+int fallenTo(int (*count)(), int atMost) {
+    return support::fallenTo(count, atMost, 10000);
 }
 
 std::string currentThreadName() {

@@ -185,6 +185,40 @@ inline bool showUntil(Camera& camera, vexhost::Screen& screen, vexhost::ScreenFr
     return false;
 }
 
+/// Pushes a camera's frames until the screen shows a frame for which done() holds (showUntil, or a
+/// variant that looks only at the newest frame).
+using ShowUntil = bool (*)(Camera&, vexhost::Screen&, vexhost::ScreenFrame*,
+                           const std::function<bool(const vexhost::ScreenFrame&)>&, int);
+
+/// A running processor's camera given again while frames flow, then another, then the first given back:
+/// each time the preview shows the new frames of the camera given last (a picture turned half round
+/// tells them from the earlier ones). The camera's frame is left turned.
+template <class Processor>
+void expectCameraGivenAgainOrSwappedBackShows(Processor& processor, Camera& camera, vexhost::Screen& preview,
+                                              ShowUntil showUntil) {
+    const Quadrants& q = kQuadrants;
+    const Quadrants turned = {{q.colours[3], q.colours[2], q.colours[1], q.colours[0]}};
+    const std::vector<int> kTurned = {3, 2, 1, 0};
+    auto shows = [&](Camera& source, const std::vector<int>& corners) {
+        vexhost::ScreenFrame frame;
+        return showUntil(
+            source, preview, &frame,
+            [&](const vexhost::ScreenFrame& f) { return cornerQuadrants(f.rgba, f.width, f.height) == corners; }, 60);
+    };
+    ASSERT_TRUE(shows(camera, kUpright));
+
+    processor.setPreviewSource(camera.glConsumer, camera.producer);
+    camera.frame = makeNv21(camera.width, camera.height, turned);
+    EXPECT_TRUE(shows(camera, kTurned)) << "the same SurfaceTexture given again";
+
+    Camera other(camera.width, camera.height);
+    processor.setPreviewSource(other.glConsumer, other.producer);
+    EXPECT_TRUE(shows(other, kUpright)) << "the second SurfaceTexture";
+
+    processor.setPreviewSource(camera.glConsumer, camera.producer);
+    EXPECT_TRUE(shows(camera, kTurned)) << "the first SurfaceTexture given back";
+}
+
 // One processor with its camera, preview and listener, started.
 struct Running {
     Running(int cameraW, int cameraH, int previewW, int previewH, int cameraMode = 0)

@@ -41,31 +41,10 @@ TEST(ReleaseAndSideBySide, StartWithoutInputIdlesAndTakesUpALaterOne) {
     EXPECT_EQ(processor.release(), 0);
 }
 
-// A SurfaceTexture given again while running, and A, then B, then A: each time the preview shows the
-// new frames of the camera given last (a picture turned half round tells them from the earlier ones).
 TEST(ReleaseAndSideBySide, CameraGivenAgainOrSwappedBackKeepsShowing) {
-    const rig::Quadrants& q = rig::kQuadrants;
-    const rig::Quadrants turned = {{q.colours[3], q.colours[2], q.colours[1], q.colours[0]}};
-    const std::vector<int> kTurned = {3, 2, 1, 0};
     rig::Running r(64, 48, 64, 48);
-    auto shows = [&](rig::Camera& camera, const std::vector<int>& corners) {
-        vexhost::ScreenFrame frame;
-        return rig::showUntil(camera, r.preview, &frame, [&](const vexhost::ScreenFrame& f) {
-            return rig::cornerQuadrants(f.rgba, f.width, f.height) == corners;
-        });
-    };
-    ASSERT_TRUE(shows(r.camera, rig::kUpright));
-
-    r.processor->setPreviewSource(r.camera.glConsumer, r.camera.producer);
-    r.camera.frame = rig::makeNv21(64, 48, turned);
-    EXPECT_TRUE(shows(r.camera, kTurned)) << "the same SurfaceTexture given again";
-
-    rig::Camera other(64, 48);
-    r.processor->setPreviewSource(other.glConsumer, other.producer);
-    EXPECT_TRUE(shows(other, rig::kUpright)) << "the second SurfaceTexture";
-
-    r.processor->setPreviewSource(r.camera.glConsumer, r.camera.producer);
-    EXPECT_TRUE(shows(r.camera, kTurned)) << "the first SurfaceTexture given back";
+    ASSERT_NO_FATAL_FAILURE(
+        rig::expectCameraGivenAgainOrSwappedBackShows(*r.processor, r.camera, r.preview, rig::showUntil));
     EXPECT_EQ(r.processor->release(), 0);
 }
 

@@ -169,7 +169,10 @@ TEST(PreviewPassesAndRecording, StoppedPreviewKeepsServingCaptures) {
     ASSERT_TRUE(r.shows(rig::kUpright));
     r.processor->stopPreview();
     vexhost::ScreenFrame frame;
-    // At most the pass in progress still swaps.
+    // Frames swapped before the stop may still wait on the screen unread; after them, at most the pass
+    // in progress still swaps.
+    while (r.preview.nextFrame(0, &frame)) {
+    }
     int swapped = 0;
     for (int i = 0; i < 6; ++i) {
         r.camera.push();
@@ -292,25 +295,5 @@ TEST(PreviewPassesAndRecording, CameraSourceGivenAgainOrBackAfterAnotherKeepsSho
     // The camera input is connected as a CPU producer: a source given again while frames flow is taken
     // up in place of the one before, whose connection it inherits.
     stream::Running r(64, 48, 64, 48);
-    const rig::Quadrants& q = rig::kQuadrants;
-    const rig::Quadrants turned = {{q.colours[3], q.colours[2], q.colours[1], q.colours[0]}};
-    const std::vector<int> kTurned = {3, 2, 1, 0};
-    auto shows = [&](rig::Camera& camera, const std::vector<int>& corners) {
-        vexhost::ScreenFrame frame;
-        return stream::showNewestUntil(camera, r.preview, &frame, [&](const vexhost::ScreenFrame& f) {
-            return rig::cornerQuadrants(f.rgba, f.width, f.height) == corners;
-        });
-    };
-    ASSERT_TRUE(shows(r.camera, rig::kUpright));
-
-    r.processor->setPreviewSource(r.camera.glConsumer, r.camera.producer);
-    r.camera.frame = rig::makeNv21(64, 48, turned);
-    EXPECT_TRUE(shows(r.camera, kTurned)) << "the same SurfaceTexture given again";
-
-    rig::Camera other(64, 48);
-    r.processor->setPreviewSource(other.glConsumer, other.producer);
-    EXPECT_TRUE(shows(other, rig::kUpright)) << "the second SurfaceTexture";
-
-    r.processor->setPreviewSource(r.camera.glConsumer, r.camera.producer);
-    EXPECT_TRUE(shows(r.camera, kTurned)) << "the first SurfaceTexture given back";
+    rig::expectCameraGivenAgainOrSwappedBackShows(*r.processor, r.camera, r.preview, stream::showNewestUntil);
 }
