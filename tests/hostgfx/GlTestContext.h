@@ -81,6 +81,12 @@ class GlTestContext {
     EGLSurface windowSurface(void* window) const {
         return eglCreateWindowSurface(mDisplay, mConfig, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
     }
+    // Makes the context current on window surface s with a viewport of w x h; eglMakeCurrent's result.
+    EGLBoolean makeCurrentOn(EGLSurface s, int w, int h) const {
+        const EGLBoolean made = eglMakeCurrent(mDisplay, s, s, mContext);
+        if (made == EGL_TRUE) glViewport(0, 0, w, h);
+        return made;
+    }
     // Makes the context's own pixel buffer current again and destroys s; the destroy's result.
     EGLBoolean destroyWindowSurface(EGLSurface s) const {
         eglMakeCurrent(mDisplay, mSurface, mSurface, mContext);

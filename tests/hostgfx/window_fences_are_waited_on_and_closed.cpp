@@ -150,8 +150,7 @@ TEST(WindowFences, ASwapWritesItsFrameOnlyOnceTheBufferFenceSignalsAndClosesIt) 
     sp<ANativeWindow> window = screen.surface();
     EGLSurface s = gl.windowSurface(window.get());
     ASSERT_NE(EGL_NO_SURFACE, s);
-    ASSERT_EQ(EGL_TRUE, eglMakeCurrent(gl.display(), s, s, gl.context()));
-    glViewport(0, 0, kW, kH);
+    ASSERT_EQ(EGL_TRUE, gl.makeCurrentOn(s, kW, kH));
     const int before = support::openFences();
 
     int grey = 0;  // the level of the frame being swapped

@@ -43,8 +43,7 @@ TEST(WindowSwap, DrawnPixelsReachTheScreenTopRowFirst) {
     EXPECT_EQ(EGL_FALSE, eglSwapBuffers(gl.display(), s));
     EXPECT_EQ(EGL_BAD_SURFACE, eglGetError());
 
-    ASSERT_EQ(EGL_TRUE, eglMakeCurrent(gl.display(), s, s, gl.context()));
-    glViewport(0, 0, kW, kH);
+    ASSERT_EQ(EGL_TRUE, gl.makeCurrentOn(s, kW, kH));
     paintQuadrants(kW, kH);
     GLint packAlignment = 0;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
