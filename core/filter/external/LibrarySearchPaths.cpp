@@ -56,7 +56,8 @@ std::string canonical(const std::string& normalised) {
         const size_t slash = existing.rfind('/');
         if (slash == std::string::npos) break;
         const std::string last = existing.substr(slash + 1);
-        rest = rest.empty() ? last : last + "/" + rest;
+        if (!rest.empty()) rest.insert(0, "/");
+        rest.insert(0, last);
         existing = slash == 0 ? (existing == "/" ? "" : "/") : existing.substr(0, slash);
     }
     return normalised;

@@ -215,7 +215,7 @@ void KelFilterStreamProcessorImpl::finish(CaptureOrder& order, const PxImage& im
     }
     if (buffer == nullptr) return;
     // The listener that keeps the buffer frees it itself.
-    if (deliver(buffer.get(), size)) buffer.release();
+    if (deliver(buffer.get(), size)) static_cast<void>(buffer.release());
 }
 
 void KelFilterStreamProcessorImpl::onFrameProcessed(const PxImage& image, long long) {

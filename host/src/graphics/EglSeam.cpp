@@ -318,7 +318,7 @@ uint64_t digestOf(const BufferLayout& layout, const uint8_t* pixels) {
         for (; i + 32 <= rowBytes; i += 32) {
             for (int k = 0; k < 4; ++k) {
                 uint64_t word;
-                memcpy(&word, row + i + 8 * k, sizeof(word));
+                memcpy(&word, row + i + 8 * static_cast<size_t>(k), sizeof(word));
                 lanes[k] = (lanes[k] ^ word) * 0x100000001B3ull + (lanes[k] >> 29);
             }
         }
