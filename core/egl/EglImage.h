@@ -5,6 +5,7 @@
 // context. initialize and release take the image's lock.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include <GLES2/gl2.h>
 
@@ -73,3 +74,9 @@ class EglImage : public virtual android::RefBase {
     /// Binds frame buffer 0.
     virtual void unbindFrameBuffer() = 0;
 };
+
+/// Hands read the pixels drawn into image: a graphic-buffer render target's in place at the buffer's row
+/// pitch (rowBytes from one row to the next), so that no packed copy is made; any other image's read back
+/// into a packed "RGBA" record (rowBytes its width times four). read's result, or -7 when nothing can be
+/// read. On the image's thread, as getImageData.
+int readImageRows(EglImage& image, const std::function<int(const PxImage& view, int rowBytes)>& read);

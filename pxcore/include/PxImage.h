@@ -149,6 +149,10 @@ PX_API int PxImage_decodeFromMemory(PxImage* image, const uint8_t* bytes, int32_
 /// outside are clamped; callers pass 98). Returns a new "JPEG" record of the image's width and height whose
 /// owned pixels are the JPEG bytes and size their count; null on failure.
 PX_API PxImage* PxImage_encodeToJpeg(const PxImage* image, int quality);
+/// As PxImage_encodeToJpeg, for a "RGBA", "BGRA", "RGB8" or "GREY" record whose rows lie rowBytes apart (at
+/// least the bytes of one row), as in a graphic buffer of padded rows: size must reach the last row's end.
+/// The same bytes as PxImage_encodeToJpeg gives for the same pixels packed; null on failure.
+PX_API PxImage* PxImage_encodeRowsToJpeg(const PxImage* image, int32_t rowBytes, int quality);
 
 /// Decodes the file at path (JPEG or PNG, recognised by content whatever the name, e.g. ".vfl" tables) into the
 /// record's fourcc, as PxImage_decodeFromJpeg. kPxFileError when the file cannot be read or is not a regular

@@ -183,11 +183,32 @@ int decodeJpeg(PxImage& image, const uint8_t* bytes, int32_t byteCount) {
     return kPxOk;
 }
 
-int encodeJpeg(const PxImage& image, int quality, PxImage*& out) {
+// The rows of a packed-pixel record that lie rowBytes apart (at least a row's width): its one plane.
+int rowsOf(const PxImage& image, int32_t rowBytes, const Format*& format, Planes& planes) {
+    format = findFormat(image.fourcc);
+    if (!format) return kPxUnsupported;
+    if (packedPixelFormat(format->fourcc) < 0) return kPxUnsupported;
+    if (!image.data) return kPxBadArgument;
+    if (image.width <= 0 || image.height <= 0) return kPxInvalidInput;
+    const int64_t row = int64_t(image.width) * format->bytesPerPixel;
+    if (rowBytes < row) return kPxInvalidInput;
+    if (int64_t(rowBytes) * (image.height - 1) + row > image.size) return kPxInvalidInput;
+    planes = Planes();
+    planes.plane[0] = image.data;
+    planes.stride[0] = rowBytes;
+    return kPxOk;
+}
+
+int encodeJpeg(const PxImage& image, int quality, PxImage*& out, int32_t rowBytes) {
     out = nullptr;
     const Format* format = nullptr;
     Planes source;
-    int r = planesOf(image, format, source);
+    int r = kPxOk;
+    if (rowBytes == 0) {
+        r = planesOf(image, format, source);
+    } else {
+        r = rowsOf(image, rowBytes, format, source);
+    }
     if (r != kPxOk) return r;
     const int w = image.width;
     const int h = image.height;
@@ -261,7 +282,14 @@ int PxImage_decodeFromJpeg(PxImage* image, const uint8_t* jpeg, int32_t byteCoun
 PxImage* PxImage_encodeToJpeg(const PxImage* image, int quality) {
     if (!image) return nullptr;
     PxImage* out = nullptr;
-    guarded([&] { return encodeJpeg(*image, quality, out); });
+    guarded([&] { return encodeJpeg(*image, quality, out, 0); });
+    return out;
+}
+
+PxImage* PxImage_encodeRowsToJpeg(const PxImage* image, int32_t rowBytes, int quality) {
+    if (!image || rowBytes <= 0) return nullptr;
+    PxImage* out = nullptr;
+    guarded([&] { return encodeJpeg(*image, quality, out, rowBytes); });
     return out;
 }
 

@@ -26,7 +26,8 @@ int convertPlanes(const Format& sourceFormat, const Planes& source, const Format
                   const Planes& destination, int width, int height);
 
 /// Encodes a record as JPEG into out (a new "JPEG" record); PxStatus.
-int encodeJpeg(const PxImage& image, int quality, PxImage*& out);
+/// rowBytes 0: the record's rows are packed; else the rows of a packed-pixel record lie rowBytes apart.
+int encodeJpeg(const PxImage& image, int quality, PxImage*& out, int32_t rowBytes = 0);
 
 /// Decoders of whole streams into the record's fourcc; the record is unchanged on failure.
 int decodeJpeg(PxImage& image, const uint8_t* bytes, int32_t byteCount);

@@ -165,3 +165,53 @@ TEST(LoadFromFile, RecognisesJpegAndPngByContentNotName) {
     EXPECT_EQ(PxImage_loadFromFile(&text, dir.path.string().c_str()), kPxFileError);
     EXPECT_EQ(text.data, nullptr);
 }
+
+TEST(JpegEncode, PaddedRowsEncodeAsThePackedPicture) {
+    const int w = 33, h = 31;
+    const struct {
+        uint32_t fourcc;
+        int bytesPerPixel;
+    } kPacked[] = {{kPxFourccRGBA, 4}, {kPxFourccBGRA, 4}, {kPxFourccRGB8, 3}, {kPxFourccGREY, 1}};
+    for (const auto& format : kPacked) {
+        const std::string what = fourccName(format.fourcc);
+        Image packed = newImage(w, h, format.fourcc);
+        ASSERT_EQ(PxImage_convert(rgbaPicture(w, h, blockColour).get(), packed.get()), kPxOk) << what;
+        // Rows padded by 11 pixels of a colour the picture does not have: any of it in the stream shows.
+        const int row = w * format.bytesPerPixel;
+        const int rowBytes = row + 11 * format.bytesPerPixel;
+        std::vector<uint8_t> padded(size_t(rowBytes) * h, 0x7f);
+        for (int y = 0; y < h; ++y) memcpy(padded.data() + size_t(y) * rowBytes, packed->data + size_t(y) * row, row);
+        const int32_t size = rowBytes * (h - 1) + row;  // the last row needs no padding
+        Image view = own(PxImage_createWrap(padded.data(), w, h, format.fourcc, size, 0));
+
+        Image fromRows = own(PxImage_encodeRowsToJpeg(view.get(), rowBytes, 98));
+        Image fromPacked = own(PxImage_encodeToJpeg(packed.get(), 98));
+        ASSERT_NE(fromRows, nullptr) << what;
+        ASSERT_NE(fromPacked, nullptr) << what;
+        EXPECT_EQ(fromRows->fourcc, kPxFourccJPEG) << what;
+        ASSERT_EQ(fromRows->size, fromPacked->size) << what;
+        EXPECT_EQ(memcmp(fromRows->data, fromPacked->data, size_t(fromRows->size)), 0) << what;
+    }
+}
+
+TEST(JpegEncode, RowsThatDoNotFitTheirRecordAreRefused) {
+    const int w = 8, h = 4;
+    std::vector<uint8_t> pixels(size_t(w + 2) * 4 * h, 0x40);
+    const int32_t all = int32_t(pixels.size());
+    const struct {
+        const char* what;
+        uint32_t fourcc;
+        int rowBytes;
+        int32_t size;
+    } kCases[] = {
+        {"rows shorter than a row of pixels", kPxFourccRGBA, w * 4 - 1, all},
+        {"the last row past the record's end", kPxFourccRGBA, (w + 2) * 4, (w + 2) * 4 * (h - 1) + w * 4 - 1},
+        {"no row pitch", kPxFourccRGBA, 0, all},
+        {"a YUV record", kPxFourccNV21, w, all},
+    };
+    for (const auto& c : kCases) {
+        Image view = own(PxImage_createWrap(pixels.data(), w, h, c.fourcc, c.size, 0));
+        EXPECT_EQ(PxImage_encodeRowsToJpeg(view.get(), c.rowBytes, 98), nullptr) << c.what;
+    }
+    EXPECT_EQ(PxImage_encodeRowsToJpeg(nullptr, w * 4, 98), nullptr);
+}

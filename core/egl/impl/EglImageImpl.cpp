@@ -8,6 +8,7 @@
 #include "egl/impl/CallerBindings.h"
 #include "egl/impl/EglCheck.h"
 #include "platform/Status.h"
+#include "platform/image/PxImagePtr.h"
 
 namespace {
 
@@ -361,6 +362,23 @@ PxImage* EglImageImpl::getImageData() {
         default:
             return nullptr;
     }
+}
+
+android::sp<GraphicBufferWrapper> EglImageImpl::renderBuffer() const {
+    const bool target = mType == IMAGE_TYPE_EGLIMAGE_OUTPUT || mType == IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH;
+    return mInitialized && target ? mGraphicBuffer : nullptr;
+}
+
+int readImageRows(EglImage& image, const std::function<int(const PxImage& view, int rowBytes)>& read) {
+    auto* impl = dynamic_cast<EglImageImpl*>(&image);
+    const android::sp<GraphicBufferWrapper> buffer = impl != nullptr ? impl->renderBuffer() : nullptr;
+    if (buffer != nullptr) {
+        const int status = buffer->readRows(read);
+        if (status != kErrorUnsupported) return status;
+    }
+    PxImagePtr packed(image.getImageData());
+    if (packed == nullptr || packed->data == nullptr) return kErrorIncomplete;
+    return read(*packed, packed->width * kRgbaBytes);
 }
 
 void EglImageImpl::generateMipmap() {

@@ -22,6 +22,8 @@ class EglImageImpl : public EglImage {
     int setImageData(const PxImage& image, int level) override;
     int setImageData(const uint8_t* pixels, int level) override;
     PxImage* getImageData() override;
+    /// The render target's graphic buffer, or null for other types and before initialize().
+    android::sp<GraphicBufferWrapper> renderBuffer() const;
     void generateMipmap() override;
     void flushCache() override;
     int bindTexture() override;

@@ -12,6 +12,7 @@
 
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "platform/image/PxImagePtr.h"
 
 using android::GraphicBuffer;
 using android::sp;
@@ -336,6 +337,24 @@ PxImage* GraphicBufferWrapper::getImageData() {
     ALOGD("EGL: GraphicBuffer[READ] at: %dx%d Y:%p UV:%p", view->width, view->height, view->data,
           view->data + view->chromaOffset);
     return view;
+}
+
+int GraphicBufferWrapper::readRows(const std::function<int(const PxImage& view, int rowBytes)>& read) {
+    if (!mInitialized || mBuffer == nullptr) return kErrorGL;
+    int halFormat = mBuffer->getPixelFormat();
+    if (halFormat == HAL_PIXEL_FORMAT_IMPLEMENTATION_DEFINED) halFormat = HAL_PIXEL_FORMAT_RGBA_8888;
+    const uint32_t fourcc = fourccForHal(halFormat);
+    if (fourcc != kPxFourccRGBA && fourcc != kPxFourccBGRA) return kErrorUnsupported;
+    void* pixels = nullptr;
+    if (mBuffer->lock(lockUsage(LOCK_MODE_READ), &pixels) != android::OK) return kErrorGL;
+    const int width = static_cast<int>(mBuffer->getWidth());
+    const int height = static_cast<int>(mBuffer->getHeight());
+    const int rowBytes = static_cast<int>(mBuffer->getStride()) * 4;  // four bytes a pixel
+    PxImagePtr view(PxImage_createWrap(static_cast<uint8_t*>(pixels), width, height, fourcc,
+                                       static_cast<int32_t>(static_cast<int64_t>(rowBytes) * height), 0));
+    const int status = view != nullptr ? read(*view, rowBytes) : kErrorNoResources;
+    mBuffer->unlock();
+    return status;
 }
 
 int GraphicBufferWrapper::flush() {

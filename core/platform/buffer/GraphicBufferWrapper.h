@@ -4,6 +4,8 @@
 #pragma once
 
 #include <EGL/egl.h>
+
+#include <functional>
 #include <ui/GraphicBuffer.h>
 #include <utils/Mutex.h>
 #include <utils/RefBase.h>
@@ -44,6 +46,11 @@ class GraphicBufferWrapper : public virtual android::RefBase {
     /// A tightly packed CPU view of the buffer (a copy when rows are padded, else the buffer's own memory,
     /// valid while this wrapper keeps its buffer); null when not initialized. Free with PxImage_destroy.
     PxImage* getImageData();
+    /// Hands read the buffer's pixels in place, at the buffer's row pitch: view's data is the buffer's own
+    /// memory (external, valid during the call) and rowBytes the bytes from one row to the next, so that a
+    /// reader of padded rows needs no packed copy. RGBA and BGRA buffers only. read's result; -1 without a
+    /// buffer or when locking fails, -6 for another format.
+    int readRows(const std::function<int(const PxImage& view, int rowBytes)>& read);
     /// Makes GL's writes visible to the CPU. Always 0.
     int flush();
 

@@ -56,13 +56,23 @@ const char* orEmpty(const char* text) {
 
 // Gives back what a render pass took, on every path out of it: the images to the pool, which keeps them
 // for the next picture of their size; the read-back result is destroyed.
+// Copies the first height rows of width pixels of view, rowBytes apart, packed into out.
+void copyRows(const PxImage& view, int rowBytes, uint8_t* out, int width, int height) {
+    const size_t row = static_cast<size_t>(width) * kRgbaBytes;
+    if (static_cast<size_t>(rowBytes) == row) {
+        memcpy(out, view.data, row * height);
+        return;
+    }
+    for (int y = 0; y < height; ++y) memcpy(out + y * row, view.data + static_cast<size_t>(y) * rowBytes, row);
+}
+void copyRows(const PxImage& view, int rowBytes, uint8_t* out) {
+    copyRows(view, rowBytes, out, view.width, view.height);
+}
+
 class PassImages {
   public:
     explicit PassImages(EglImagePool& pool) : mPool(pool) {}
-    ~PassImages() {
-        PxImage_destroy(result);
-        giveBack();
-    }
+    ~PassImages() { giveBack(); }
     void giveBack() {
         mPool.give(output);
         mPool.give(input);
@@ -78,7 +88,6 @@ class PassImages {
     }
     android::sp<EglImage> output;
     android::sp<EglImage> input;
-    PxImage* result = nullptr;
 
   private:
     EglImagePool& mPool;
@@ -333,17 +342,21 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
         ALOGE("EGL: the effect failed to draw the picture (%d)", drawn);
         return kFailed;
     }
-    pass.result = pass.output->getImageData();
-    if (pass.result == nullptr) {
+    // The drawn rows are handed over where the read-back put them, padded or not: no packed copy.
+    bool copied = false;
+    const int read = readImageRows(*pass.output, [&](const PxImage& view, int rowBytes) {
+        if (view.width != w || view.height != h || view.data == nullptr ||
+            static_cast<int64_t>(view.size) < static_cast<int64_t>(rowBytes) * (h - 1) + w * kRgbaBytes) {
+            return kErrorIncomplete;
+        }
+        copied = copyOut(view, rowBytes);
+        return kOk;
+    });
+    if (read != kOk) {
         ALOGE("EGL: Can't access this FBO's pixels");
         return kFailed;
     }
-    if (pass.result->width != w || pass.result->height != h || pass.result->data == nullptr ||
-        static_cast<int64_t>(pass.result->size) < static_cast<int64_t>(w) * h * kRgbaBytes) {
-        ALOGE("EGL: Can't access this FBO's pixels");
-        return kFailed;
-    }
-    if (!copyOut(pass.result)) return kFailed;
+    if (!copied) return kFailed;
     return kOk;
 }
 
@@ -365,27 +378,31 @@ int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int wid
         if (input == nullptr) return kFailed;
     }
 
-    return drawBound(*input, width, height, static_cast<int>(kPxFourccRGBA), true, [&](PxImage*& drawn) {
-        if (!bgra) {
-            memcpy(out, drawn->data, static_cast<size_t>(rgbaSize));
-            return true;
-        }
-        PxImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
-        return target != nullptr && PxImage_convert(drawn, target.get()) == kPxOk;
-    });
+    return drawBound(*input, width, height, static_cast<int>(kPxFourccRGBA), true,
+                     [&](const PxImage& drawn, int rowBytes) {
+                         if (!bgra) {
+                             copyRows(drawn, rowBytes, out);
+                             return true;
+                         }
+                         // Packed first where the rows are padded: the conversion reads packed rows.
+                         PxImagePtr packed;
+                         const PxImage* from = &drawn;
+                         if (rowBytes != width * kRgbaBytes) {
+                             packed.reset(PxImage_createNew(width, height, kPxFourccRGBA));
+                             if (packed == nullptr) return false;
+                             copyRows(drawn, rowBytes, packed->data);
+                             from = packed.get();
+                         }
+                         PxImagePtr target(PxImage_createWrap(out, width, height, kPxFourccBGRA, rgbaSize, 0));
+                         return target != nullptr && PxImage_convert(from, target.get()) == kPxOk;
+                     });
 }
 
 int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width, int height, uint8_t* outRGBA) {
     ALOGD("%s", "doProcessNV21");
     if (outRGBA == nullptr) return kBadInput;
-    return drawNV21(nv21, width, height, [&](PxImage*& drawn) {
-        const size_t row = static_cast<size_t>(width) * kRgbaBytes;
-        const size_t stride = static_cast<size_t>(drawn->width) * kRgbaBytes;
-        if (stride == row) {
-            memcpy(outRGBA, drawn->data, row * height);
-            return true;
-        }
-        for (int y = 0; y < height; ++y) memcpy(outRGBA + y * row, drawn->data + y * stride, row);
+    return drawNV21(nv21, width, height, [&](const PxImage& drawn, int rowBytes) {
+        copyRows(drawn, rowBytes, outRGBA, width, height);
         return true;
     });
 }
@@ -438,6 +455,24 @@ int KelFilterBufferedProcessorImpl::drawBound(const PxImage& input, int w, int h
 
 int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** output) {
     *output = nullptr;
+    PxImagePtr destination;
+    bool allocated = true;
+    const int result = processPicture(source, [&](const PxImage& drawn, int rowBytes) {
+        destination.reset(PxImage_createEmpty(drawn.width, drawn.height, kPxFourccRGBA));
+        if (destination == nullptr || PxImage_allocate(destination.get()) != kPxOk) {
+            allocated = false;
+            return false;
+        }
+        copyRows(drawn, rowBytes, destination->data, drawn.width, drawn.height);
+        return true;
+    });
+    if (!allocated) return kErrorNoResources;
+    if (result < 0) return result;
+    *output = destination.release();
+    return kOk;
+}
+
+int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, const CopyOut& copyOut) {
     const int limit = pictureLimit();
     if (limit < 1) {
         ALOGE("EGL: the offline processor is not initialized");
@@ -451,27 +486,9 @@ int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** ou
         if (view == nullptr) return kFailed;
     }
     const int width = view->width, height = view->height;
-    PxImagePtr destination;
-    bool allocated = true;
-    const int result = drawNV21(view->data, width, height, [&](PxImage*& drawn) {
-        // A packed record of the drawn size that the read-back made for itself becomes the result.
-        if (!drawn->external && drawn->width == width && drawn->height == height) {
-            destination.reset(drawn);
-            drawn = nullptr;
-            return true;
-        }
-        destination.reset(PxImage_createEmpty(width, height, kPxFourccRGBA));
-        if (destination == nullptr || PxImage_allocate(destination.get()) != kPxOk) {
-            allocated = false;
-            return false;
-        }
-        const size_t row = static_cast<size_t>(width) * kRgbaBytes;
-        const size_t stride = static_cast<size_t>(drawn->width) * kRgbaBytes;
-        for (int y = 0; y < height; ++y) memcpy(destination->data + y * row, drawn->data + y * stride, row);
-        return true;
+    return drawNV21(view->data, width, height, [&](const PxImage& drawn, int rowBytes) {
+        // The picture's own size: the rows drawn at an even size past it are left out.
+        PxImagePtr picture(PxImage_createWrap(drawn.data, width, height, kPxFourccRGBA, drawn.size, 0));
+        return picture != nullptr && copyOut(*picture, rowBytes);
     });
-    if (!allocated) return kErrorNoResources;
-    if (result < 0) return result;
-    *output = destination.release();
-    return kOk;
 }

@@ -66,9 +66,9 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     virtual int drawPicture(EglProgramManager& manager);
 
   private:
-    // Takes what a pass drew: a record of the drawn size (the caller of renderPass destroys it, unless
-    // copyOut takes it and leaves null behind). false fails the pass.
-    using CopyOut = std::function<bool(PxImage*& drawn)>;
+    // Takes what a pass drew: a view of the drawn size whose rows lie rowBytes apart (padded where the
+    // target's rows are), valid during the call. false fails the pass.
+    using CopyOut = std::function<bool(const PxImage& drawn, int rowBytes)>;
 
     int initializeGL();
     int bindGLEnvironment();
@@ -85,6 +85,9 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     /// A JPEG picture decoded as NV21 (cut to its centre when larger than GL can draw) through the
     /// effect; *output becomes a new RGBA record of the drawn size. 0 or -7.
     int processPicture(PxImage& source, PxImage** output);
+    /// As above, handing copyOut the drawn picture's rows where the read-back put them. 0 or -7 (also when
+    /// copyOut fails).
+    int processPicture(PxImage& source, const CopyOut& copyOut);
     /// The largest side GL draws here (the context is made current for the query); 0 when it cannot be.
     int pictureLimit();
     /// The idle timer's task: releases the kept images unused for a second, in the processor's context.

@@ -114,14 +114,14 @@ void KelFilterBufferedProcessorImpl::processFile(JNIEnv* env, jstring inputPath,
             return;
         }
     }
-    PxImage* drawn = nullptr;
-    const int status = processPicture(*source, &drawn);
-    PxImagePtr destination(drawn);
+    // The drawn rows are encoded where the read-back put them, padded or not: no packed copy of the picture.
+    PxImagePtr destination;
+    const int status = processPicture(*source, [&](const PxImage& drawn, int rowBytes) {
+        destination.reset(PxImage_encodeRowsToJpeg(&drawn, rowBytes, kJpegQuality));
+        if (destination == nullptr) ALOGE("native_process_file: the drawn picture could not be encoded");
+        return destination != nullptr;
+    });
     source.reset();
-    if (status == kErrorNoResources) {
-        javaio::throwException(env, javaio::kRuntime, "native_process_file: Failed to allocate output");
-        return;
-    }
     if (status < 0) {
         javaio::throwException(env, javaio::kRuntime, "native_process_file failed");
         return;
