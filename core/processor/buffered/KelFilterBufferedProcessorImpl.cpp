@@ -346,7 +346,8 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
     bool copied = false;
     const int read = readImageRows(*pass.output, [&](const PxImage& view, int rowBytes) {
         if (view.width != w || view.height != h || view.data == nullptr ||
-            static_cast<int64_t>(view.size) < static_cast<int64_t>(rowBytes) * (h - 1) + w * kRgbaBytes) {
+            static_cast<int64_t>(view.size) <
+                static_cast<int64_t>(rowBytes) * (h - 1) + static_cast<int64_t>(w) * kRgbaBytes) {
             return kErrorIncomplete;
         }
         copied = copyOut(view, rowBytes);
