@@ -189,7 +189,7 @@ TEST_F(SpriteOnFace, DrawnAtTheLandmarkWithTheRecordsSizeOffsetAndTheGroupMatrix
     }
 }
 
-TEST_F(SpriteOnFace, HandSpriteTakesTheFirstRectangleDoubledAndQuarterTurned) {
+TEST_F(SpriteOnFace, HandSpriteTakesTheFirstRealRectangleDoubledAndQuarterTurned) {
     const vec2 size(40, 20);
     mPackage.writeFrame("sprite/gesture_2", 0, stickergl::quadrants(40, 20));
     const StickerInfo::Component r = stickergl::record(StickerInfo::CATEGORY_GESTURE, 2, size.x, size.y);
@@ -197,8 +197,10 @@ TEST_F(SpriteOnFace, HandSpriteTakesTheFirstRectangleDoubledAndQuarterTurned) {
     ASSERT_NE(nullptr, component.get());
     EXPECT_STREQ("sprite/gesture_2", component->getAssetPath());
     component->initialize();
+    FaceInfo::FaceRect none{};  // what the groups send before any gesture record arrived
     FaceInfo::FaceRect first{100, 60, 180, 140};
     FaceInfo::FaceRect later{10, 10, 30, 30};
+    component->setData(IComponent::DATA_POSITION, 0, 0, &none);
     component->setData(IComponent::DATA_POSITION, 0, 0, &first);
     component->setData(IComponent::DATA_POSITION, 0, 0, &later);
     component->setData(IComponent::DATA_POSITION, 0, 0, &later);

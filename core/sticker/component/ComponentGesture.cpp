@@ -22,6 +22,8 @@ void ComponentGesture::setData(DataType code, float, float, void* p) {
     if (code != DATA_POSITION || p == nullptr) return;
     if (mAnchor[0] != kUnsetAnchor && mAnchor[1] != kUnsetAnchor) return;
     const auto* hand = static_cast<const FaceInfo::FaceRect*>(p);
+    // A rectangle without area is no hand: the groups send one before any gesture record arrived.
+    if (!(hand->right > hand->left && hand->bottom > hand->top)) return;
     mAnchor[0] = (hand->left + hand->right) / 2.0f;
     mAnchor[1] = (hand->top + hand->bottom) / 2.0f;
 }
