@@ -8,6 +8,7 @@
 #include <log/log.h>
 
 #include "filter/FilterIds.h"
+#include "platform/MallocPtr.h"
 #include "platform/Status.h"
 #include "platform/text/StringHelper.h"
 #include "platform/text/StringTokenizer.h"
@@ -17,10 +18,7 @@ namespace {
 constexpr const char kLookUpTableMark[] = ".vfl";
 constexpr size_t kLookUpTableMinName = 4;
 
-struct FreeDeleter {
-    void operator()(char* s) const { free(s); }
-};
-using CString = std::unique_ptr<char, FreeDeleter>;
+using CString = MallocPtr<char>;
 
 CString nextToken(StringTokenizer& tokenizer) {
     char* token = nullptr;

@@ -38,6 +38,7 @@
 #include "egl/EglImage.h"
 #include "egl/EglProgram.h"
 #include "egl/EglProgramManager.h"
+#include "platform/MallocPtr.h"
 #include "sticker/draw/ComponentDrawInfo.h"
 #include "egl/DeferredRelease.h"
 #include "sticker/package/StickerInfo.h"
@@ -84,10 +85,7 @@ class FrameSequence {
                           int vertexCount);
 
   private:
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    using PixelBuffer = std::unique_ptr<uint8_t, FreeDeleter>;
+    using PixelBuffer = MallocPtr<uint8_t>;
 
     // Decoded frames waiting for the render thread, oldest first, and the count of decodes that ended.
     struct Decoded {
