@@ -18,8 +18,8 @@
 
 /// What the tests read of a processor's inner state.
 struct StreamProcessorProbe {
-    static int filterType(KelFilterStreamProcessorImpl& p) { return p.mSelector.currentType(); }
-    static bool capturePending(KelFilterStreamProcessorImpl& p) { return p.mCaptures.hasPending(); }
+    static int filterType(KelFilterStreamProcessorImpl& p) { return p.mPipeline.selector().currentType(); }
+    static bool capturePending(KelFilterStreamProcessorImpl& p) { return p.mPipeline.captures().hasPending(); }
 };
 
 namespace stream {

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char kName[] = "VexEffectProcessor";
-constexpr int kRecordingSurfaceType = EffectStage::kRecordedSurfaceType;
+constexpr int kRecordingSurfaceType = CameraPipeline::kRecordedSurfaceType;
 constexpr int kRunningThreadLine = 1604;  // the line the "already running" error names
 
 const RenderPolicy kRenderPolicy = {
@@ -85,59 +85,47 @@ const Recorder::Policy kRecordingPolicy = {
     recordingGeometry,
 };
 
+// A preview of surface type 1 takes the camera's transform as its sticky transform.
+int stickyTransform(int surfaceType, int, SurfaceWrapper* camera) {
+    if (surfaceType != kRecordingSurfaceType || camera == nullptr) return CameraPipeline::kNoStickyTransform;
+    return camera->getCurrentTransform();
+}
+
+const CameraPipeline::Policy kPipelinePolicy = {
+    kRenderPolicy,
+    kOutputPolicy,
+    kSelectionPolicy,
+    kCapturePolicy,
+    kRecordingPolicy,
+    kRunningThreadLine,
+    SurfaceWrapper::WINDOW_TYPE_EXTERNAL,
+    true,  // snapshotAtCameraSize
+    true,  // recordingTimes
+    true,  // resetTransformOnRelease
+    true,  // nullWindowIsError
+    true,  // logGlSteps
+    stickyTransform,
+};
+
 const char* boolText(bool value) {
     return value ? "true" : "false";
 }
 
 }  // namespace
 
-/// The render loop's view of the processor. Render thread (wakeCameraInput, isRecording: any).
-class VexEffectProcessor::Hooks : public RenderClient {
-  public:
-    explicit Hooks(VexEffectProcessor& p) : mP(p) {}
-    void initializeEGLEnv() override {
-        mP.mLastTransform = 0;
-        mP.mOutput.initialize();
-    }
-    int attachCameraInput() override {
-        mP.mInput.attach();
-        return 0;
-    }
-    bool initializeGL() override { return mP.initializeGL(); }
-    bool takeUpChanges() override { return mP.takeUpChanges(); }
-    int bindPreview() override { return mP.mOutput.bind(); }
-    LatchResult latchCamera(bool first) override {
-        return mP.mInput.latch(mP.mPreviewStopped, first, mP.mStage.builtProgram().get());
-    }
-    void updateTransform() override { mP.updateCameraTransform(); }
-    void drawFrame() override { mP.mStage.draw(); }
-    SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
-    void serveCapture() override { mP.onDrawFrameTakePicture(); }
-    void serveRecording(int64_t nowNs) override { mP.mStage.record(nowNs); }
-    void releaseFromGL() override { mP.releaseFromGL(); }
-    void wakeCameraInput() override { mP.previewRequestRender(); }
-    bool isRecording() override { return mP.mRecorder.recording(); }
-
-  private:
-    VexEffectProcessor& mP;
-};
-
 VexImagingProcessor* VexEffectProcessor::create() {
     return new VexEffectProcessor();
 }
 
 VexEffectProcessor::VexEffectProcessor()
-    : mOutput(kOutputPolicy),
-      mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
-      mSelector(kSelectionPolicy),
-      mCaptures(kCapturePolicy),
-      mRecorder(kRecordingPolicy),
-      mStage(mSelector, mCaptures, mRecorder, mOutput),
-      mHooks(new Hooks(*this)),
-      mFinisher(new ListenerFinisher(kName, mThread, mListener)) {}
+    : mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
+      mPipeline(kPipelinePolicy),
+      mFinisher(new ListenerFinisher(kName, mPipeline.thread(), mListener)) {
+    mPipeline.setFinisher(mFinisher, mListener);
+}
 
 VexEffectProcessor::~VexEffectProcessor() {
-    if (mThread.running()) release();
+    if (mPipeline.running()) release();
     mCatalog.clear();
 }
 
@@ -154,53 +142,40 @@ int VexEffectProcessor::initialize() {
 
 int VexEffectProcessor::release() {
     ALOGD("%s", "release");
-    // A render thread blocked posting a capture behind a delivery in progress goes on first.
-    mStage.closeConverter();
-    mThread.stop();
-    releaseCommon();
+    mPipeline.release();
     return kOk;
-}
-
-void VexEffectProcessor::releaseCommon() {
-    ALOGD("%s", "releaseCommon");
-    android::sp<ImageConverter> converter = mStage.releaseCommon(true);
-    converter.clear();
-}
-
-bool VexEffectProcessor::isStopped() {
-    return mThread.stopped();
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
 
 int VexEffectProcessor::setEffect(int filterId) {
     ALOGD("%s : %d", "setEffect", filterId);
-    return mSelector.selectById(filterId);
+    return mPipeline.selector().selectById(filterId);
 }
 
 int VexEffectProcessor::setEffect(const char* name) {
     ALOGD("%s : %s", "setEffect", name);
-    return mSelector.selectByName(name, mCatalog.get());
+    return mPipeline.selector().selectByName(name, mCatalog.get());
 }
 
 int VexEffectProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", spec, static_cast<void*>(assetManager));
-    return PackageUsers::selectPackage(mSelector, spec, env, assetManager, kBadSpecification);
+    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager, kBadSpecification);
 }
 
 int VexEffectProcessor::setEffectParameter(const char* text) {
     ALOGD("%s : %s", "setEffectParameter", text);
-    return mSelector.setText(text);
+    return mPipeline.selector().setText(text);
 }
 
 int VexEffectProcessor::setEffectParameter(int type, unsigned char* data, unsigned int size) {
     ALOGD("%s : type = %d, size = %d", "setEffectParameter", type, static_cast<int>(size));
-    return mSelector.setBytes(type, data, size);
+    return mPipeline.selector().setBytes(type, data, size);
 }
 
 int VexEffectProcessor::setEffectParameter(int type, unsigned char* pixels, int width, int height) {
     ALOGD("%s : type = %d", "setEffectParameter", type);
-    return mSelector.setBitmap(type, pixels, width, height);
+    return mPipeline.selector().setBitmap(type, pixels, width, height);
 }
 
 int VexEffectProcessor::setEffectParameter(int, unsigned char*, long, unsigned char*, unsigned int) {
@@ -218,9 +193,10 @@ int VexEffectProcessor::setProcessorParameter(const char* text) {
         mClip.frame = StringHelper::parseStringI(copy, "frame", 1, ',');
         mClip.ratio = StringHelper::parseStringF(copy, "ratio", 1.0f, ',');
         mClip.rotate = StringHelper::parseStringI(copy, "rotate", 0, ',');
-        mRecorder.setClip(mClip);
+        mPipeline.setClip(mClip);
     }
-    if (strstr(copy, "sticker,") != nullptr) mSelector.setMute(StringHelper::parseStringI(copy, "mute", 0, ','));
+    if (strstr(copy, "sticker,") != nullptr)
+        mPipeline.selector().setMute(StringHelper::parseStringI(copy, "mute", 0, ','));
     free(copy);
     return kOk;
 }
@@ -228,12 +204,11 @@ int VexEffectProcessor::setProcessorParameter(const char* text) {
 // --- Lifecycle, inputs and outputs ------------------------------------------------------------------
 
 int VexEffectProcessor::startRenderThread() {
-    return mThread.start(kRenderPolicy, *mHooks, kRunningThreadLine);
+    return mPipeline.start();
 }
 
 void VexEffectProcessor::stopPreview() {
-    mPreviewStopped = true;
-    previewRequestRender();
+    mPipeline.stopPreview();
 }
 
 int VexEffectProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
@@ -248,37 +223,19 @@ int VexEffectProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
 int VexEffectProcessor::setPreviewSource(const android::sp<android::GLConsumer>& consumer,
                                          const android::sp<android::IGraphicBufferProducer>& producer) {
     ALOGD("%s", "setPreviewSource");
-    if (consumer == nullptr || producer == nullptr) return kNoSource;
-    android::sp<SurfaceWrapper> input = new SurfaceWrapper(0, consumer, producer, SurfaceWrapper::WINDOW_TYPE_EXTERNAL);
-    input->initialize();
-    setCameraSize(input->getWidth(), input->getHeight());
-    mInput.give(input);
-    mThread.wake();
-    return kOk;
+    return mPipeline.setCameraSource(consumer, producer);
 }
 
 int VexEffectProcessor::setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) {
     ALOGD("%s: type=%d", "setPreviewTarget", previewSurfaceType);
-    mStage.setSurfaceType(previewSurfaceType);
+    mPipeline.setSurfaceType(previewSurfaceType);
     if (surface == nullptr) return kOk;
     return setPreviewTarget(android::android_view_Surface_getNativeWindow(env, surface));
 }
 
 int VexEffectProcessor::setPreviewTarget(const android::sp<ANativeWindow>& window) {
     ALOGD("%s", "setPreviewTarget");
-    if (window == nullptr) {
-        ALOGE("EGL: called VexEffectProcessor::setPreviewWindow with NULL window");
-        mStage.clearPreviewSize();
-        // The render thread releases the preview surface it draws on.
-        mOutput.give(nullptr);
-    } else {
-        mOutput.give(window);
-        const int width = ANativeWindow_getWidth(window.get());
-        const int height = ANativeWindow_getHeight(window.get());
-        setPreviewSize(width, height);
-        ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", width, height, static_cast<void*>(window.get()));
-    }
-    mThread.wake();
+    mPipeline.setPreviewWindow(window);
     return kOk;
 }
 
@@ -293,67 +250,61 @@ int VexEffectProcessor::setRecordingSurface(JNIEnv* env, jobject surface) {
 }
 
 int VexEffectProcessor::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {
-    const android::sp<EglProgramManager> program = mStage.program();
-    bool stopped = false;
-    const int result = mRecorder.setSurface(producer, mOutput.hasWindow(), program.get(), &stopped);
-    if (stopped) mThread.requestRender();
-    return result;
+    return mPipeline.setRecordingSurface(producer);
 }
 
 void VexEffectProcessor::setSaveAsFlipped(bool flipped) {
     ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mStage.setSaveAsFlipped(flipped);
+    mPipeline.setSaveAsFlipped(flipped);
 }
 
 void VexEffectProcessor::setCameraMode(int mode) {
     ALOGD("%s", "setCameraMode");
-    mStage.setCameraMode(mode);
+    mPipeline.setCameraMode(mode);
 }
 
 void VexEffectProcessor::setCameraSize(int width, int height) {
-    ALOGD("%s : %d, %d", "setCameraSize", width, height);
-    mStage.setCameraSize(width, height);
+    mPipeline.setCameraSize(width, height);
 }
 
 void VexEffectProcessor::setPreviewSize(int width, int height) {
-    ALOGD("%s : %d, %d", "setPreviewSize", width, height);
-    mStage.setPreviewSize(width, height);
+    mPipeline.setPreviewSize(width, height);
 }
 
 int VexEffectProcessor::getCameraMode() {
-    return mStage.reportedCameraMode();
+    return mPipeline.reportedCameraMode();
 }
 
 int VexEffectProcessor::setCameraSource() {
     // The render thread attaches the camera input at its next pass.
-    mInput.reattach();
+    mPipeline.reattachCamera();
     return kOk;
 }
 
 int VexEffectProcessor::flushCameraSource() {
-    mInput.flush();
+    mPipeline.flushCamera();
     return kOk;
 }
 
 void VexEffectProcessor::requestRender() {
-    mThread.requestRender();
+    mPipeline.requestRender();
 }
 
 void VexEffectProcessor::previewRequestRender() {
-    mInput.wake();
+    mPipeline.wakeCamera();
 }
 
 // --- Captures ---------------------------------------------------------------------------------------
 
 void VexEffectProcessor::onTakePicture(CaptureMode mode) {
     if (mode != CAPTURE_MODE_SNAPSHOT && mode != CAPTURE_MODE_SNAP_CAPTURE) return;
-    const int arg = mStage.previewArg();
+    const int arg = mPipeline.previewArg();
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLastCaptureMode = mode;
         mLastCaptureArg = arg;
     }
-    mCaptures.requestPreview(mode, arg);
+    mPipeline.captures().requestPreview(mode, arg);
 }
 
 void VexEffectProcessor::startSnapshot() {
@@ -380,7 +331,7 @@ void VexEffectProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
 
 void VexEffectProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
     std::unique_ptr<CaptureOrder> order;
-    if (mCaptures.preparePicture(jpeg, size, fromDirectBuffer ? 1 : 0, &order) != kOk) return;
+    if (mPipeline.captures().preparePicture(jpeg, size, fromDirectBuffer ? 1 : 0, &order) != kOk) return;
     requestPicture(std::move(order));
 }
 
@@ -394,13 +345,13 @@ int VexEffectProcessor::applyToPicture(PxImage* picture) {
 int VexEffectProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
     if (order->picture == nullptr) return kStopped;
-    if (!PictureRequests::admitted(kName, isStopped(), mListener.has())) return kStopped;
+    if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kStopped;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLastCaptureMode = CAPTURE_MODE_PICTURE;
         mLastCaptureArg = order->arg;
     }
-    mCaptures.requestPicture(std::move(order));
+    mPipeline.captures().requestPicture(std::move(order));
     return kOk;
 }
 
@@ -412,9 +363,9 @@ void VexEffectProcessor::onFrameProcessed(const PxImage& image, long long) {
         order.arg = mLastCaptureArg;
     }
     if (order.mode == CAPTURE_MODE_SNAPSHOT) {
-        mStage.cameraSize(&order.resultWidth, &order.resultHeight);
+        mPipeline.cameraSize(&order.resultWidth, &order.resultHeight);
     } else {
-        mStage.previewSize(&order.resultWidth, &order.resultHeight);
+        mPipeline.previewSize(&order.resultWidth, &order.resultHeight);
     }
     if (order.mode == CAPTURE_MODE_NONE) order.mode = CAPTURE_MODE_SNAPSHOT;
     mFinisher->finishCapture(order, image);
@@ -424,62 +375,6 @@ void VexEffectProcessor::onProcessingError(int, const char*) {}
 
 int VexEffectProcessor::requiredFormat() const {
     return static_cast<int>(kPxFourccRGBA);
-}
-
-// --- Render thread ----------------------------------------------------------------------------------
-
-bool VexEffectProcessor::initializeGL() {
-    ALOGD("%s", "initializeGL");
-    mOutput.bind();
-    return mStage.build();
-}
-
-bool VexEffectProcessor::takeUpChanges() {
-    const bool inputChanged = mInput.takeUp();
-    const PreviewOutput::Change window = mOutput.takeUp();
-    if (window == PreviewOutput::REMADE) {
-        // A new window has not seen the camera's transform yet.
-        mLastTransform = 0;
-        mStage.setUpPreviewGeometry();
-    }
-    if (inputChanged || window != PreviewOutput::UNCHANGED) mStage.takeUpSizes();
-    return mOutput.surfaceWindow() != nullptr;
-}
-
-void VexEffectProcessor::updateCameraTransform() {
-    const android::sp<SurfaceWrapper>& input = mInput.bound();
-    if (mStage.surfaceType() != kRecordingSurfaceType || input == nullptr || mOutput.surfaceWindow() == nullptr) {
-        return;
-    }
-    const int transform = input->getCurrentTransform();
-    if (transform == mLastTransform) return;
-    mLastTransform = transform;
-    native_window_set_buffers_sticky_transform(mOutput.surfaceWindow(), transform);
-}
-
-void VexEffectProcessor::onDrawFrameTakePicture() {
-    CaptureTarget target;
-    android::sp<SurfaceWrapper> input = mInput.bound();
-    // Snapshots come at the size of the camera input.
-    if (input != nullptr) {
-        target.snapshotResultWidth = input->getWidth();
-        target.snapshotResultHeight = input->getHeight();
-    } else {
-        mStage.cameraSize(&target.snapshotResultWidth, &target.snapshotResultHeight);
-    }
-    target.restorePreviewGeometry = [this]() { mStage.setUpPreviewGeometry(); };
-    target.flushCamera = [input]() {
-        if (input != nullptr) input->flushTexImage();
-    };
-    mStage.serveCapture(target, mListener.has(), mFinisher);
-}
-
-void VexEffectProcessor::releaseFromGL() {
-    ALOGD("%s : S", "releaseFromGL");
-    mStage.release();
-    mInput.release();
-    mOutput.release();
-    ALOGD("%s : E", "releaseFromGL");
 }
 
 // --- Exported factory -------------------------------------------------------------------------------

@@ -14,26 +14,15 @@
 #include <system/window.h>
 #include <utils/StrongPointer.h>
 
-#include "egl/EglEnvironment.h"
-#include "egl/EglProgramManager.h"
-#include "egl/EglSurface.h"
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
-#include "platform/window/SurfaceWrapper.h"
-#include "platform/work/ImageConverter.h"
 #include <veximaging/OnFrameListener.h>
+#include <veximaging/Processors.h>
 #include <veximaging/VexImagingProcessor.h>
-#include "processor/loop/CameraInput.h"
 #include "processor/loop/CapturePath.h"
-#include "processor/loop/EffectSelector.h"
-#include "processor/loop/EffectStage.h"
 #include "processor/loop/ListenerFinisher.h"
 #include "processor/loop/ListenerSlot.h"
-#include "processor/loop/PackageUsers.h"
-#include "processor/loop/PreviewOutput.h"
 #include "processor/loop/Recorder.h"
-#include "processor/loop/RenderLoop.h"
-#include "processor/loop/RenderThreadSlot.h"
-#include <veximaging/Processors.h>
+#include "processor/pipeline/CameraPipeline.h"
 
 class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
   public:
@@ -106,41 +95,15 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
     int applyToPicture(PxImage* picture);
 
   private:
-    class Hooks;
-    friend class Hooks;
-
-    void releaseCommon();
-    bool isStopped();
     int requestPicture(std::unique_ptr<CaptureOrder> order);
-
-    // Render-thread steps.
-    bool initializeGL();
-    bool takeUpChanges();
-    void updateCameraTransform();
-    void onDrawFrameTakePicture();
-    void releaseFromGL();
 
     std::mutex mLock;  // guards the members up to mLastCaptureArg
     int mLastCaptureMode = CAPTURE_MODE_NONE;
     int mLastCaptureArg = 0;
 
-    std::atomic<bool> mPreviewStopped{false};
-
     ListenerSlot<VexImagingProcessorListener> mListener;
-
-    RenderThreadSlot mThread;
-
-    PreviewOutput mOutput;
-    CameraInput mInput;
-    int mLastTransform = 0;  // render thread
-
     android::sp<VexBuiltInFilterCatalog> mCatalog;
-    PackageUsers mPackageUsers;
-    EffectSelector mSelector;
-    CapturePath mCaptures;
-    Recorder mRecorder;
-    EffectStage mStage;
     Recorder::Clip mClip;  // caller's thread
-    std::unique_ptr<Hooks> mHooks;
+    CameraPipeline mPipeline;
     std::shared_ptr<ListenerFinisher> mFinisher;  // also held by the captures on their way
 };

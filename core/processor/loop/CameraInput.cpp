@@ -57,14 +57,10 @@ bool CameraInput::takeUp() {
     return true;
 }
 
-RenderClient::LatchResult CameraInput::latch(bool stopped, bool first, EglProgramManager* program) {
+RenderClient::LatchResult CameraInput::latch(bool stopped, bool first, float* transform) {
     if (mBound == nullptr) return RenderClient::LATCH_NO_INPUT;
     const int latched = latchWindow(*mBound, stopped, first);
-    if (program != nullptr) {
-        float transform[16] = {};
-        mBound->getTransformMatrix(transform);
-        program->setPreviewTransformMatrix(transform);
-    }
+    mBound->getTransformMatrix(transform);
     // Only a plain latch tells whether a new frame came.
     if (stopped || first) return RenderClient::LATCH_FRAME;
     return latched == kNoNewFrame ? RenderClient::LATCH_NO_FRAME : RenderClient::LATCH_FRAME;

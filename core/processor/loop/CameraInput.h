@@ -8,7 +8,6 @@
 #include <utils/StrongPointer.h>
 
 #include "platform/window/SurfaceWrapper.h"
-#include "egl/EglProgramManager.h"
 #include "processor/loop/RenderLoop.h"
 
 class CameraInput {
@@ -37,9 +36,8 @@ class CameraInput {
     const android::sp<SurfaceWrapper>& bound() const { return mBound; }
     /// Latches the bound input: without a wait while the preview is stopped, waiting for the first
     /// frame on the first pass, else whatever came.
-    /// program (may be null) is given the latched frame's texture transform, which filters that draw the
-    /// camera themselves read.
-    RenderClient::LatchResult latch(bool stopped, bool first, EglProgramManager* program);
+    /// transform (16 floats) gets the latched frame's texture transform (nothing without an input).
+    RenderClient::LatchResult latch(bool stopped, bool first, float* transform);
     /// Releases the inputs given and bound.
     void release();
 

@@ -11,7 +11,6 @@
 
 #include <log/log.h>
 
-#include "egl/TextureWindow.h"
 #include "platform/Status.h"
 
 namespace {
@@ -119,24 +118,24 @@ bool CapturePath::hasPending() {
     return mPending != nullptr;
 }
 
-int CapturePath::serve(const CaptureTarget& target, bool hasListener,
-                       const std::shared_ptr<CaptureFinisher>& finisher) {
+std::unique_ptr<CaptureOrder> CapturePath::takePending(bool hasListener) {
     // Every pass: kept images unused for a second go; captures take and give back through the pool.
     mImages.trim();
-    EglImagePool::Use images(&mImages);
-    std::unique_ptr<CaptureOrder> order;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        pruneLocked();
-        if (mPending == nullptr) return kOk;
-        if (!hasListener) {
-            if (mPolicy.logWithoutListener) {
-                ALOGE("In %s, no picture listener was set. Aborting.", "onDrawFrame_TakePicture");
-            }
-            return kOk;
+    std::lock_guard<std::mutex> lock(mLock);
+    pruneLocked();
+    if (mPending == nullptr) return nullptr;
+    if (!hasListener) {
+        if (mPolicy.logWithoutListener) {
+            ALOGE("In %s, no picture listener was set. Aborting.", "onDrawFrame_TakePicture");
         }
-        order = std::move(mPending);
+        return nullptr;
     }
+    return std::move(mPending);
+}
+
+int CapturePath::serve(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
+                       const std::shared_ptr<CaptureFinisher>& finisher) {
+    EglImagePool::Use images(&mImages);
     if (order->mode == kModePicture) return servePicture(std::move(order), target, finisher);
     return servePreview(std::move(order), target, finisher);
 }
@@ -164,24 +163,12 @@ int CapturePath::servePreview(std::unique_ptr<CaptureOrder> order, const Capture
         order->resultHeight = target.snapshotResultHeight;
     }
     android::sp<EglProgramManager> program = target.program;
-    if (program != nullptr) {
-        program->setCameraGeometry(target.previewWidth, target.previewHeight, 0, 0);
-        program->setPreviewGeometry(
-            target.previewWidth, target.previewHeight,
-            mode == kModeSnapshot ? EglProgramManager::DRAW_TYPE_SNAPSHOT : EglProgramManager::DRAW_TYPE_SNAP_CAPTURE);
-        const bool mirrored = mode == kModeSnapCapture && program->getSaveAsFlipped();
-        program->setCameraGeometryType(
-            mirrored ? EglProgramManager::GEOMETRY_TYPE_MIRROR : EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-        program->setCameraGeometryType(
-            mirrored ? EglProgramManager::GEOMETRY_TYPE_NORMAL : EglProgramManager::GEOMETRY_TYPE_MIRROR, 1);
-    }
     Job* job = addJob(std::move(order), finisher);
     const int result = mSnapshot->snapShot(program, *job);
     if (result != kOk) {
         ALOGE("EGL: Asynchronous picture failed: %d", result);
         dropJob(job);
     }
-    if (target.restorePreviewGeometry) target.restorePreviewGeometry();
     return result;
 }
 
@@ -205,39 +192,19 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
         ALOGE("Could not setup a new GL environnment for a picture of size %dx%d '%4.4s'", picture->width,
               picture->height, reinterpret_cast<const char*>(&picture->fourcc));
     } else {
-        android::sp<EglProgramManager> program = target.program;
-        if (program != nullptr) {
-            program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-            program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_MIRROR, 1);
-            program->setCameraGeometry(picture->width, picture->height, 0, 0);
-            program->setPreviewGeometry(picture->width, picture->height, EglProgramManager::DRAW_TYPE_PICTURE);
-        }
         ALOGD("Picture program was successfully loaded!");
         ALOGD("int %s::onDrawFrame_TakePicture()", mPolicy.processorName);
         // An odd-sized picture keeps its size.
         order->resultWidth = picture->width;
         order->resultHeight = picture->height;
         Job* job = addJob(std::move(order), finisher);
-        // The picture fills its texture: the camera's crop is taken out of the transform while it is
-        // drawn, and the camera's transform comes back for the next preview.
-        float cameraTransform[16] = {};
-        if (program != nullptr) {
-            program->getPreviewTransformMatrix(cameraTransform);
-            float pictureTransform[16];
-            memcpy(pictureTransform, cameraTransform, sizeof(pictureTransform));
-            TextureWindow::of(cameraTransform).removeFrom(pictureTransform);
-            program->setPreviewTransformMatrix(pictureTransform);
-        }
-        result = mPictureSnapshot->takePicture(picture.get(), nullptr, program, *job);
-        if (program != nullptr) program->setPreviewTransformMatrix(cameraTransform);
+        result = mPictureSnapshot->takePicture(picture.get(), nullptr, target.program, *job);
         if (result != kOk) {
             ALOGE("Failed to pass a picture to OpenGL: %d", result);
             dropJob(job);
         }
     }
     picture.reset();
-    if (target.restorePreviewGeometry) target.restorePreviewGeometry();
-    if (target.flushCamera) target.flushCamera();
     return result;
 }
 

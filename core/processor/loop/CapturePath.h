@@ -46,17 +46,16 @@ class CaptureFinisher {
     virtual void finishCapture(CaptureOrder& order, const PxImage& image) = 0;
 };
 
-/// What the render thread gives a capture to draw with.
+/// What the render thread gives a capture to draw with. The program's draw state for the capture is
+/// set by the caller before it serves one; the capture changes none of it.
 struct CaptureTarget {
     EGLDisplay display = EGL_NO_DISPLAY;
     android::sp<EglProgramManager> program;
     android::sp<ImageConverter> converter;
     int previewWidth = 0;
     int previewHeight = 0;
-    int snapshotResultWidth = 0;  // mode 2 results (the camera input's size)
+    int snapshotResultWidth = 0;  // mode 2 results
     int snapshotResultHeight = 0;
-    std::function<void()> restorePreviewGeometry;
-    std::function<void()> flushCamera;
 };
 
 class CapturePath {
@@ -89,9 +88,13 @@ class CapturePath {
     void requestPicture(std::unique_ptr<CaptureOrder> order);
     bool hasPending();
 
-    /// Render thread: serves the pending request. Without a listener the request stays pending. The
+    /// Render thread, every pass: lets go of kept images unused for a second and of finished jobs, and
+    /// hands out the pending request to serve now (null: none; without a listener it stays pending).
+    std::unique_ptr<CaptureOrder> takePending(bool hasListener);
+    /// Render thread: serves order, drawn through target's program as its state was set for it. The
     /// capture's job holds finisher until its result is finished.
-    int serve(const CaptureTarget& target, bool hasListener, const std::shared_ptr<CaptureFinisher>& finisher);
+    int serve(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
+              const std::shared_ptr<CaptureFinisher>& finisher);
     /// Render thread: releases the snapshot objects.
     void releaseGL();
     /// Drops the pending request and every finished job.

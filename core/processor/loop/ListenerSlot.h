@@ -10,8 +10,15 @@
 #include <memory>
 #include <mutex>
 
+/// Whether a listener is set, for the render thread, which never waits for a delivery.
+class ListenerPresence {
+  public:
+    virtual ~ListenerPresence() {}
+    virtual bool has() const = 0;
+};
+
 template <typename Listener>
-class ListenerSlot {
+class ListenerSlot : public ListenerPresence {
   public:
     /// Not owned; null clears it. Waits for a delivery in progress on another thread.
     void set(Listener* listener) {
@@ -20,7 +27,7 @@ class ListenerSlot {
         mState->hasListener = listener != nullptr;
     }
     /// Never waits.
-    bool has() const { return mState->hasListener.load(); }
+    bool has() const override { return mState->hasListener.load(); }
     /// Calls deliver(listener) with the lock held; false (and nothing called) without a listener. The slot
     /// may be destroyed during the call.
     template <typename Deliver>

@@ -12,6 +12,7 @@
 
 #include "PxImage.h"
 #include "platform/Status.h"
+#include "processor/pipeline/DrawState.h"
 
 namespace {
 
@@ -68,6 +69,13 @@ void Recorder::setClip(const Clip& clip) {
 bool Recorder::active() {
     std::lock_guard<std::mutex> lock(mLock);
     return mRecording && mWindow != nullptr;
+}
+
+bool Recorder::frameBufferSize(int* width, int* height) {
+    if (mFrameBuffer == nullptr) return false;
+    *width = mFrameBuffer->getWidth();
+    *height = mFrameBuffer->getHeight();
+    return true;
 }
 
 android::sp<EglProgramManager> Recorder::copyProgram() {
@@ -133,12 +141,7 @@ bool Recorder::drawThroughFrameBuffer(const android::sp<EglProgramManager>& prog
         return false;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (program != nullptr) {
-        program->setPreviewGeometry(mFrameBuffer->getWidth(), mFrameBuffer->getHeight(),
-                                    EglProgramManager::DRAW_TYPE_PREVIEW);
-        program->onDrawFrame();
-        program->setPreviewGeometry(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
-    }
+    if (program != nullptr) program->onDrawFrame();
     mFrameBuffer->unbindFrameBuffer();
     copy(false, previewWidth, previewHeight, cameraMode, saveAsFlipped);
     return true;
@@ -148,20 +151,20 @@ int Recorder::copy(bool toRecording, int previewWidth, int previewHeight, int ca
     glActiveTexture(GL_TEXTURE0);
     if (mFrameBuffer != nullptr) mFrameBuffer->bindTexture();
     if (mCopyProgram == nullptr) return kOk;
+    const bool recordedSurface = mCopyProgram->getPreviewSurfaceType() == 1;
+    DrawState state;
     if (toRecording) {
-        if (mClip.movie) mCopyProgram->enableClipping();
-        mCopyProgram->setCameraGeometry(mWidth, mHeight, 0, 0);
-        mCopyProgram->setPreviewGeometry(mWidth, mHeight, EglProgramManager::DRAW_TYPE_COPY);
-        if (mPolicy.recordingHint && mCopyProgram->getPreviewSurfaceType() == 1) mCopyProgram->setRecordingHint(true);
-        mCopyProgram->setCameraGeometryType(
-            mPolicy.mirror(mCopyProgram->getPreviewSurfaceType(), cameraMode, saveAsFlipped), 0);
+        state.camera(mWidth, mHeight).target(mWidth, mHeight, EglProgramManager::DRAW_TYPE_COPY);
+        state.geometry[0] = mPolicy.mirror(mCopyProgram->getPreviewSurfaceType(), cameraMode, saveAsFlipped);
+        state.clipping = mClip.movie;
+        if (mPolicy.recordingHint && recordedSurface) mCopyProgram->setRecordingHint(true);
     } else {
-        mCopyProgram->disableClipping();
-        mCopyProgram->setCameraGeometry(previewWidth, previewHeight, 0, 0);
-        mCopyProgram->setPreviewGeometry(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_COPY);
-        mCopyProgram->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-        if (mCopyProgram->getPreviewSurfaceType() == 1) mCopyProgram->setRecordingHint(false);
+        state.camera(previewWidth, previewHeight)
+            .target(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_COPY);
+        state.geometry[0] = EglProgramManager::GEOMETRY_TYPE_NORMAL;
+        if (recordedSurface) mCopyProgram->setRecordingHint(false);
     }
+    state.applyTo(*mCopyProgram);
     mCopyProgram->onDrawFrame();
     return kOk;
 }
@@ -280,7 +283,7 @@ int Recorder::initializeRecordingLocked(const Frame& frame, int* previewWidth, i
             *previewHeight = height;
             initializeFrameBuffer(mCameraWidth, mCameraHeight, width, height);
             if (mCopyProgram != nullptr) {
-                mCopyProgram->setCameraGeometry(width, height, 0, 0);
+                // The clip coordinates below are made for the preview's size.
                 mCopyProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
             }
         }

@@ -88,9 +88,11 @@ class Recorder {
     bool initializeCopyProgram(int previewSurfaceType, int previewWidth, int previewHeight, bool saveAsFlipped);
     /// Any thread.
     android::sp<EglProgramManager> copyProgram();
-    /// Render thread: draws the effect through the frame buffer and copies it to the preview (the
-    /// preview surface is current). False when the frame buffer could not be bound (the caller then
-    /// draws straight to the preview).
+    /// Render thread: the frame buffer's size; false without one.
+    bool frameBufferSize(int* width, int* height);
+    /// Render thread: draws the effect (its state set for the frame buffer's size) through the frame
+    /// buffer and copies it to the preview (the preview surface is current). False when the frame buffer could not be
+    /// bound (the caller then draws straight to the preview).
     bool drawThroughFrameBuffer(const android::sp<EglProgramManager>& program, int previewWidth, int previewHeight,
                                 int cameraMode, bool saveAsFlipped);
     /// Render thread: one recording step (step 16 of a pass).

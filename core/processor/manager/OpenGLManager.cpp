@@ -922,8 +922,12 @@ int OpenGLManager::Impl::onDrawFrame() {
         mode = mCameraMode;
     }
     if (program == nullptr) return kOk;
-    if (mRecorder.active() && mRecorder.drawThroughFrameBuffer(program, width, height, mode, mSaveAsFlipped)) {
-        return kOk;
+    int frameWidth = 0, frameHeight = 0;
+    if (mRecorder.active() && mRecorder.frameBufferSize(&frameWidth, &frameHeight)) {
+        program->setPreviewGeometry(frameWidth, frameHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
+        const bool drawn = mRecorder.drawThroughFrameBuffer(program, width, height, mode, mSaveAsFlipped);
+        program->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+        if (drawn) return kOk;
     }
     program->onDrawFrame();
     return kOk;

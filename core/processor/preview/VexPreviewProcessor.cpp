@@ -24,9 +24,8 @@
 namespace {
 
 constexpr const char kName[] = "VexPreviewProcessor";
-constexpr int kRecordingSurfaceType = EffectStage::kRecordedSurfaceType;
+constexpr int kRecordingSurfaceType = CameraPipeline::kRecordedSurfaceType;
 constexpr int kRunningThreadLine = 1572;   // the line the "already running" error names
-constexpr int kNoInput = -666;             // updateCameraSource: no camera input yet
 constexpr int kMaxFrameSide = 16384;       // the largest texture side; larger frames are refused
 constexpr int kTransformRotate90 = 4;      // NATIVE_WINDOW_TRANSFORM_ROT_90
 constexpr int kTransformRotate90Flip = 5;  // ROT_90 with a horizontal flip
@@ -131,39 +130,37 @@ int32_t readLittleEndian32(const unsigned char* p) {
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
+// A preview of surface type 1 is turned a quarter, and flipped for the front camera.
+int stickyTransform(int surfaceType, int cameraMode, SurfaceWrapper*) {
+    if (surfaceType != kRecordingSurfaceType) return CameraPipeline::kNoStickyTransform;
+    return cameraMode == EglProgramManager::CAMERA_MODE_SINGLE ? kTransformRotate90 : kTransformRotate90Flip;
+}
+
+CameraPipeline::Policy pipelinePolicy(VexPreviewProcessor::FilterMaker makeFilter) {
+    CameraPipeline::Policy policy = {
+        kRenderPolicy,
+        kOutputPolicy,
+        selectionPolicy(makeFilter),
+        kCapturePolicy,
+        recordingPolicy(),
+        kRunningThreadLine,
+        SurfaceWrapper::WINDOW_TYPE_EXTERNAL,  // (frames are fed: no SurfaceTexture is latched)
+        true,  // snapshotAtCameraSize: the size of the frame on screen, not of its padded buffer
+        true,  // recordingTimes
+        true,  // resetTransformOnRelease
+        true,  // nullWindowIsError
+        true,  // logGlSteps
+        stickyTransform,
+    };
+    policy.recordingSetByRenderThread = true;
+    return policy;
+}
+
 const char* boolText(bool value) {
     return value ? "true" : "false";
 }
 
 }  // namespace
-
-/// The render loop's view of the processor. Render thread (wakeCameraInput, isRecording: any).
-class VexPreviewProcessor::Hooks : public RenderClient {
-  public:
-    explicit Hooks(VexPreviewProcessor& p) : mP(p) {}
-    void initializeEGLEnv() override {
-        mP.mLastTransform = 0;
-        mP.mOutput.initialize();
-    }
-    // The camera input is made by initializeGL, once the frame size is known.
-    int attachCameraInput() override { return 0; }
-    bool initializeGL() override { return mP.initializeGL(); }
-    bool takeUpChanges() override { return mP.takeUpChanges(); }
-    int bindPreview() override { return mP.mOutput.bind(); }
-    LatchResult latchCamera(bool) override { return mP.latchCamera(); }
-    void updateTransform() override { mP.updateCameraTransform(); }
-    void drawFrame() override { mP.mStage.draw(); }
-    SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
-    void serveCapture() override { mP.onDrawFrameTakePicture(); }
-    void serveRecording(int64_t nowNs) override { mP.onDrawFrameRecording(nowNs); }
-    void releaseFromGL() override { mP.releaseFromGL(); }
-    // The caller-fed queue has no frame waiter: the loop's own wake-ups suffice.
-    void wakeCameraInput() override {}
-    bool isRecording() override { return mP.mRecorder.recording(); }
-
-  private:
-    VexPreviewProcessor& mP;
-};
 
 VexImagingProcessor* VexPreviewProcessor::create() {
     return new VexPreviewProcessor();
@@ -172,19 +169,15 @@ VexImagingProcessor* VexPreviewProcessor::create() {
 VexPreviewProcessor::VexPreviewProcessor() : VexPreviewProcessor(nullptr) {}
 
 VexPreviewProcessor::VexPreviewProcessor(FilterMaker makeFilter)
-    : mOutput(kOutputPolicy),
-      mSelector(selectionPolicy(makeFilter)),
-      mCaptures(kCapturePolicy),
-      mRecorder(recordingPolicy()),
-      mStage(mSelector, mCaptures, mRecorder, mOutput),
-      mHooks(new Hooks(*this)),
-      mFinisher(new ListenerFinisher(kName, mThread, mListener)) {
+    : mPipeline(pipelinePolicy(makeFilter), this),
+      mFinisher(new ListenerFinisher(kName, mPipeline.thread(), mListener)) {
+    mPipeline.setFinisher(mFinisher, mListener);
     ALOGD("%s", "VexPreviewProcessor");
 }
 
 VexPreviewProcessor::~VexPreviewProcessor() {
     ALOGD("%s", "~VexPreviewProcessor");
-    if (mThread.running()) release();
+    if (mPipeline.running()) release();
 }
 
 int VexPreviewProcessor::setListener(VexImagingProcessorListener* listener) {
@@ -200,29 +193,12 @@ int VexPreviewProcessor::initialize() {
 
 int VexPreviewProcessor::release() {
     ALOGD("%s", "release");
-    // A render thread blocked posting a capture behind a delivery in progress goes on first.
-    mStage.closeConverter();
-    mThread.stop();
-    releaseCommon();
+    mPipeline.release();
+    std::lock_guard<std::mutex> lock(mPairLock);
+    mFrames.clear();
+    mFaces.clear();
+    mPendingFace.reset();
     return kOk;
-}
-
-void VexPreviewProcessor::releaseCommon() {
-    ALOGD("%s", "releaseCommon");
-    android::sp<ImageConverter> converter = mStage.releaseCommon(true);
-    {
-        std::lock_guard<std::mutex> lock(mPairLock);
-        mFrames.clear();
-        mFaces.clear();
-        mPendingFace.reset();
-    }
-    // The converter goes outside the locks: its destruction waits for a delivery in progress, which
-    // may itself need them (and does not wait when this is its own thread).
-    converter.clear();
-}
-
-bool VexPreviewProcessor::isStopped() {
-    return mThread.stopped();
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
@@ -237,12 +213,12 @@ int VexPreviewProcessor::setEffect(const char*) {
 
 int VexPreviewProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", spec, static_cast<void*>(assetManager));
-    return PackageUsers::selectPackage(mSelector, spec, env, assetManager, kRefused);
+    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager, kRefused);
 }
 
 int VexPreviewProcessor::setEffectParameter(const char* text) {
     ALOGD("%s : %s", "setEffectParameter", text);
-    mSelector.setText(text);
+    mPipeline.selector().setText(text);
     return kOk;
 }
 
@@ -269,7 +245,7 @@ bool VexPreviewProcessor::pairNewestLocked() {
 
 int VexPreviewProcessor::setEffectParameter(int type, unsigned char* data, unsigned int size) {
     ALOGD("%s : TYPE_PARM_FACE, size = %d", "setEffectParameter", static_cast<int>(size));
-    if (type != TYPE_PARM_FACE || !mSelector.hasFilter()) {
+    if (type != TYPE_PARM_FACE || !mPipeline.selector().hasFilter()) {
         ALOGE("%s : mPreviewFilter is null or not supported option", "setEffectParameter");
         return kRefused;
     }
@@ -288,14 +264,14 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* data, unsig
         // Only a record newer than every frame pairs: the newest key held in both maps.
         if (!mFrames.empty() && key > mFrames.rbegin()->first) paired = pairNewestLocked();
     }
-    if (paired) mThread.wake();
+    if (paired) mPipeline.wake();
     return kOk;
 }
 
 int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long capacity, unsigned char* meta,
                                             unsigned int metaLength) {
     ALOGD("%s : TYPE_PARM_PREVIEW, size = %ld", "setEffectParameter", capacity);
-    if (type != TYPE_PARM_PREVIEW || !mSelector.hasFilter()) {
+    if (type != TYPE_PARM_PREVIEW || !mPipeline.selector().hasFilter()) {
         ALOGE("%s, mPreviewFilter is null or not supported option", "setEffectParameter");
         return kRefused;
     }
@@ -324,7 +300,7 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long
         mFrames.emplace(key, std::move(stored));
         while (mFrames.size() > kKeptFrames) mFrames.erase(mFrames.begin());
     }
-    if (mPreviewStopped || isStopped()) {
+    if (mPipeline.previewStopped() || mPipeline.stopped()) {
         ALOGD("Ignore preview data, Processor has been released.");
         return kStopped;
     }
@@ -340,31 +316,30 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long
             wake = pairNewestLocked();
         }
     }
-    if (wake) mThread.wake();
+    if (wake) mPipeline.wake();
     return kOk;
 }
 
 void VexPreviewProcessor::onTakePicture(CaptureMode mode) {
     if (mode == CAPTURE_MODE_SNAPSHOT || mode == CAPTURE_MODE_SNAP_CAPTURE)
-        mCaptures.requestPreview(mode, mStage.previewArg());
+        mPipeline.captures().requestPreview(mode, mPipeline.previewArg());
     bool paired;
     {
         std::lock_guard<std::mutex> lock(mPairLock);
         paired = pairNewestLocked();
     }
     if (!paired) ALOGD("%s : There is no matching face info with preview data", "onTakePicture");
-    mThread.wake();
+    mPipeline.wake();
 }
 
 // --- Lifecycle, inputs and outputs ------------------------------------------------------------------
 
 int VexPreviewProcessor::startRenderThread() {
-    return mThread.start(kRenderPolicy, *mHooks, kRunningThreadLine);
+    return mPipeline.start();
 }
 
 void VexPreviewProcessor::stopPreview() {
-    mPreviewStopped = true;
-    mThread.wake();
+    mPipeline.stopPreview();
 }
 
 int VexPreviewProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
@@ -384,14 +359,14 @@ int VexPreviewProcessor::setPreviewSource(const android::sp<android::GLConsumer>
         mSourceChanged = true;
     }
     if (consumer == nullptr || producer == nullptr) return kNoSource;
-    mThread.wake();
+    mPipeline.wake();
     return kOk;
 }
 
 int VexPreviewProcessor::setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) {
     ALOGD("%s : type = %d", "setPreviewTarget", previewSurfaceType);
     if (surface == nullptr) {
-        mStage.setSurfaceType(previewSurfaceType);
+        mPipeline.setSurfaceType(previewSurfaceType);
         return kOk;
     }
     return setPreviewTarget(android::android_view_Surface_getNativeWindow(env, surface), previewSurfaceType);
@@ -399,19 +374,8 @@ int VexPreviewProcessor::setPreviewTarget(JNIEnv* env, jobject surface, int prev
 
 int VexPreviewProcessor::setPreviewTarget(const android::sp<ANativeWindow>& window, int previewSurfaceType) {
     ALOGD("%s", "setPreviewTarget");
-    const int width = window != nullptr ? ANativeWindow_getWidth(window.get()) : 0;
-    const int height = window != nullptr ? ANativeWindow_getHeight(window.get()) : 0;
-    if (window != nullptr) ALOGD("%s : %d, %d", "setPreviewSize", width, height);
-    mStage.setSurfaceType(previewSurfaceType);
-    mStage.setPreviewSize(width, height);
-    mOutput.give(window);
-    if (window == nullptr) {
-        // The render thread releases the preview surface it draws on.
-        ALOGE("EGL: called VexPreviewProcessor::setPreviewWindow with NULL window");
-    } else {
-        ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", width, height, static_cast<void*>(window.get()));
-    }
-    mThread.wake();
+    mPipeline.setSurfaceType(previewSurfaceType);
+    mPipeline.setPreviewWindow(window);
     return kOk;
 }
 
@@ -425,24 +389,21 @@ int VexPreviewProcessor::setRecordingSurface(JNIEnv* env, jobject surface) {
 }
 
 int VexPreviewProcessor::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {
-    std::lock_guard<std::mutex> lock(mLock);
-    mRecordingProducer = producer;
-    mRecordingChanged = true;
-    return kOk;
+    return mPipeline.setRecordingSurface(producer);
 }
 
 void VexPreviewProcessor::setSaveAsFlipped(bool flipped) {
     ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mStage.setSaveAsFlipped(flipped);
+    mPipeline.setSaveAsFlipped(flipped);
 }
 
 void VexPreviewProcessor::setCameraMode(int mode) {
     ALOGD("%s", "setCameraMode");
-    mStage.setCameraMode(mode);
+    mPipeline.setCameraMode(mode);
 }
 
 int VexPreviewProcessor::getCameraMode() {
-    return mStage.reportedCameraMode();
+    return mPipeline.reportedCameraMode();
 }
 
 // --- Captures ---------------------------------------------------------------------------------------
@@ -471,14 +432,14 @@ void VexPreviewProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
 
 void VexPreviewProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
     std::unique_ptr<CaptureOrder> order;
-    if (mCaptures.preparePicture(jpeg, size, fromDirectBuffer ? 1 : 0, &order) != kOk) return;
+    if (mPipeline.captures().preparePicture(jpeg, size, fromDirectBuffer ? 1 : 0, &order) != kOk) return;
     if (requestPicture(std::move(order)) == kOk) onTakePicture(CAPTURE_MODE_PICTURE);
 }
 
 int VexPreviewProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
-    if (!PictureRequests::admitted(kName, isStopped(), mListener.has())) return kStopped;
-    mCaptures.requestPicture(std::move(order));
+    if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kStopped;
+    mPipeline.captures().requestPicture(std::move(order));
     return kOk;
 }
 
@@ -486,7 +447,7 @@ void VexPreviewProcessor::onFrameProcessed(const PxImage& image, long long) {
     // Pixels that reach the processor itself, not through a capture, are a snapshot of the preview.
     CaptureOrder order;
     order.mode = CAPTURE_MODE_SNAPSHOT;
-    order.arg = mStage.previewArg();
+    order.arg = mPipeline.previewArg();
     {
         std::lock_guard<std::mutex> lock(mLock);
         order.resultWidth = mCameraWidth;
@@ -501,7 +462,7 @@ int VexPreviewProcessor::requiredFormat() const {
     return static_cast<int>(kPxFourccRGBA);
 }
 
-// --- Render thread ----------------------------------------------------------------------------------
+// --- Render thread: the camera feed ----------------------------------------------------------------
 
 bool VexPreviewProcessor::makeCameraInput(int width, int height) {
     if (mCameraInput != nullptr && width == mInputWidth && height == mInputHeight) return true;
@@ -526,21 +487,12 @@ bool VexPreviewProcessor::makeCameraInput(int width, int height) {
     mCameraInput = input;
     mInputWidth = width;
     mInputHeight = height;
-    ALOGD("%s : %d, %d", "setCameraSize", width, height);
-    const android::sp<EglProgramManager>& program = mStage.builtProgram();
-    if (program != nullptr) program->setCameraGeometry(width, height, 0, 0);
-    int previewWidth, previewHeight;
-    mStage.previewSize(&previewWidth, &previewHeight);
-    if (program != nullptr) mRecorder.initializeFrameBuffer(width, height, previewWidth, previewHeight);
+    // The pipeline draws the frames at their own size; its frame buffer follows at the next latch.
+    mPipeline.setCameraSize(width, height);
     return true;
 }
 
-void VexPreviewProcessor::setupPreviewGeometry() {
-    mStage.setUpPreviewGeometry(mInputWidth, mInputHeight);
-}
-
-bool VexPreviewProcessor::initializeGL() {
-    ALOGD("%s", "initializeGL");
+bool VexPreviewProcessor::prepareCamera() {
     int cameraWidth, cameraHeight;
     bool hasSource;
     {
@@ -552,57 +504,43 @@ bool VexPreviewProcessor::initializeGL() {
     }
     // Until the caller has given a SurfaceTexture and a first frame there is nothing to build.
     if (!hasSource || cameraWidth == 0 || cameraHeight == 0) return false;
-    if (!makeCameraInput(cameraWidth, cameraHeight)) return false;
-    mOutput.bind();
-
-    // A retry after a failed load starts again from a new program.
-    mSelector.detachProgram();
-    if (mStage.builtProgram() != nullptr) mStage.builtProgram()->release();
-    return mStage.build(mInputWidth, mInputHeight);
+    return makeCameraInput(cameraWidth, cameraHeight);
 }
 
-bool VexPreviewProcessor::takeUpChanges() {
+void VexPreviewProcessor::takeUpCameraSource() {
     bool sourceChanged;
     {
         std::lock_guard<std::mutex> lock(mLock);
         sourceChanged = mSourceChanged;
         mSourceChanged = false;
     }
-    if (sourceChanged) {
-        // A new SurfaceTexture: the next upload makes its input and copies the current frame again.
-        if (mCameraInput != nullptr) mCameraInput->release();
-        mCameraInput.clear();
-        mHasUploaded = false;
-    }
-    if (mOutput.takeUp() == PreviewOutput::REMADE) {
-        // A new window has not seen the camera's transform yet.
-        mLastTransform = 0;
-        setupPreviewGeometry();
-        mStage.takeUpSizes(mInputWidth, mInputHeight);
-    }
-    return mOutput.surfaceWindow() != nullptr;
+    if (!sourceChanged) return;
+    // A new SurfaceTexture: the next upload makes its input and copies the current frame again.
+    if (mCameraInput != nullptr) mCameraInput->release();
+    mCameraInput.clear();
+    mHasUploaded = false;
 }
 
-int VexPreviewProcessor::updateCameraSource() {
+bool VexPreviewProcessor::updateCameraSource() {
     FramePtr frame;
     int32_t key;
     {
         std::lock_guard<std::mutex> lock(mPairLock);
-        if (!mHasCurrentKey || (mHasUploaded && mCurrentKey == mLastUploadedKey)) return kOk;
+        if (!mHasCurrentKey || (mHasUploaded && mCurrentKey == mLastUploadedKey)) return false;
         auto found = mFrames.find(mCurrentKey);
         // An evicted frame: the one last uploaded stays on screen.
-        if (found == mFrames.end()) return kOk;
+        if (found == mFrames.end()) return false;
         frame = found->second;
         key = mCurrentKey;
     }
-    if (!makeCameraInput(frame->width, frame->height)) return kNoInput;
+    if (!makeCameraInput(frame->width, frame->height)) return false;
 
     android::sp<ANativeWindow> window = mCameraInput->getANativeWindow();
-    if (window == nullptr) return kNoInput;
+    if (window == nullptr) return false;
     ANativeWindowBuffer* native = nullptr;
     if (dequeueBufferForCpu(window.get(), &native) != kOk) {
         ALOGE("%s : dequeueBuffer failed", "updateCameraSource");
-        return kErrorIncomplete;
+        return false;
     }
     android::sp<android::GraphicBuffer> buffer = android::GraphicBuffer::from(native);
     android_ycbcr ycbcr;
@@ -614,7 +552,7 @@ int VexPreviewProcessor::updateCameraSource() {
         buffer->lockYCbCr(GRALLOC_USAGE_SW_WRITE_OFTEN, &ycbcr) != 0) {
         ALOGE("%s : the camera buffer cannot take a %dx%d frame", "updateCameraSource", w, h);
         window->cancelBuffer(window.get(), native, -1);
-        return kErrorIncomplete;
+        return false;
     }
     const unsigned char* luma = frame->bytes.data();
     unsigned char* y = static_cast<unsigned char*>(ycbcr.y);
@@ -629,16 +567,14 @@ int VexPreviewProcessor::updateCameraSource() {
 
     mCameraInput->bindTexImage();
     mCameraInput->updateTexImage();
-    float matrix[16] = {};
-    mCameraInput->getTransformMatrix(matrix);
-    if (mStage.builtProgram() != nullptr) mStage.builtProgram()->setPreviewTransformMatrix(matrix);
     mHasUploaded = true;
     mLastUploadedKey = key;
-    return kOk;
+    return true;
 }
 
-RenderClient::LatchResult VexPreviewProcessor::latchCamera() {
-    updateCameraSource();
+bool VexPreviewProcessor::latchFedFrame(float* transform) {
+    const bool uploaded = updateCameraSource();
+    if (uploaded) mCameraInput->getTransformMatrix(transform);
     // The paired record goes to the filter once its frame is the one the texture holds, so the filter
     // never draws a frame with another frame's faces.
     FacePtr face;
@@ -646,69 +582,17 @@ RenderClient::LatchResult VexPreviewProcessor::latchCamera() {
         std::lock_guard<std::mutex> lock(mPairLock);
         if (mPendingFace != nullptr && mHasUploaded && mLastUploadedKey == mCurrentKey) face = std::move(mPendingFace);
     }
-    if (face != nullptr && mSelector.hasFilter()) {
-        mSelector.setBytes(TYPE_PARM_FACE, face->data(), static_cast<unsigned int>(face->size()));
+    if (face != nullptr && mPipeline.selector().hasFilter()) {
+        mPipeline.selector().setBytes(TYPE_PARM_FACE, face->data(), static_cast<unsigned int>(face->size()));
     }
     // Bound again on every pass: a picture capture leaves its own texture on the unit.
     if (mCameraInput != nullptr) mCameraInput->bindTexImage();
-    return RenderClient::LATCH_FRAME;
+    return uploaded;
 }
 
-void VexPreviewProcessor::updateCameraTransform() {
-    if (mStage.surfaceType() != kRecordingSurfaceType || mOutput.surfaceWindow() == nullptr) return;
-    const int transform =
-        mStage.cameraMode() == EglProgramManager::CAMERA_MODE_SINGLE ? kTransformRotate90 : kTransformRotate90Flip;
-    if (transform == mLastTransform) return;
-    mLastTransform = transform;
-    native_window_set_buffers_sticky_transform(mOutput.surfaceWindow(), transform);
-}
-
-void VexPreviewProcessor::onDrawFrameTakePicture() {
-    CaptureTarget target;
-    // Snapshots come at the size of the frame on screen (not of its padded buffer).
-    target.snapshotResultWidth = mInputWidth;
-    target.snapshotResultHeight = mInputHeight;
-    target.restorePreviewGeometry = [this]() { setupPreviewGeometry(); };
-    android::sp<SurfaceWrapper> input = mCameraInput;
-    target.flushCamera = [input]() {
-        if (input != nullptr) input->flushTexImage();
-    };
-    mStage.serveCapture(target, mListener.has(), mFinisher);
-}
-
-int VexPreviewProcessor::updateRecordingSurface() {
-    android::sp<android::IGraphicBufferProducer> producer;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        if (!mRecordingChanged) return kOk;
-        producer = mRecordingProducer;
-    }
-    const void* program = mStage.builtProgram().get();
-    const bool hasWindow = mOutput.hasWindow() && mOutput.surfaceWindow() != nullptr;
-    ALOGD("%s : %p", "updateRecordingSurface", static_cast<void*>(producer.get()));
-    bool stopped = false;
-    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped, mOutput.surfaceWindow());
-    if (result == kOk) {
-        // A request made meanwhile waits for the next pass.
-        std::lock_guard<std::mutex> lock(mLock);
-        if (mRecordingProducer == producer) mRecordingChanged = false;
-    }
-    return result;
-}
-
-void VexPreviewProcessor::onDrawFrameRecording(int64_t nowNs) {
-    // A recording surface set since the last pass is set up here, on the render thread.
-    updateRecordingSurface();
-    mStage.record(nowNs);
-}
-
-void VexPreviewProcessor::releaseFromGL() {
-    ALOGD("%s : S", "releaseFromGL");
-    mStage.release();
+void VexPreviewProcessor::releaseCamera() {
     if (mCameraInput != nullptr) mCameraInput->release();
     mCameraInput.clear();
-    mOutput.release();
-    ALOGD("%s : E", "releaseFromGL");
 }
 
 // --- Exported factory -------------------------------------------------------------------------------

@@ -20,25 +20,15 @@
 #include <system/window.h>
 #include <utils/StrongPointer.h>
 
-#include "egl/EglEnvironment.h"
-#include "egl/EglProgramManager.h"
-#include "egl/EglSurface.h"
 #include "platform/window/SurfaceWrapper.h"
-#include "platform/work/ImageConverter.h"
 #include <veximaging/OnFrameListener.h>
 #include <veximaging/VexImagingProcessor.h>
 #include "processor/loop/CapturePath.h"
-#include "processor/loop/EffectSelector.h"
-#include "processor/loop/EffectStage.h"
 #include "processor/loop/ListenerFinisher.h"
 #include "processor/loop/ListenerSlot.h"
-#include "processor/loop/PackageUsers.h"
-#include "processor/loop/PreviewOutput.h"
-#include "processor/loop/Recorder.h"
-#include "processor/loop/RenderLoop.h"
-#include "processor/loop/RenderThreadSlot.h"
+#include "processor/pipeline/CameraPipeline.h"
 
-class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
+class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, private CameraPipeline::CameraFeed {
   public:
     /// Results besides 0.
     enum Status : int {
@@ -122,9 +112,6 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     void onTakePicture(CaptureMode mode);
 
   private:
-    class Hooks;
-    friend class Hooks;
-
     /// One fed frame: its own size and bytes.
     struct Frame {
         int width;
@@ -134,34 +121,27 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     using FramePtr = std::shared_ptr<const Frame>;
     using FacePtr = std::shared_ptr<const std::vector<unsigned char>>;
 
-    void releaseCommon();
-    bool isStopped();
     int requestPicture(std::unique_ptr<CaptureOrder> order);
     /// Under mPairLock: the newest key held in both maps becomes the current key, its record the one
     /// to hand to the filter. False when no key is in both.
     bool pairNewestLocked();
 
-    // Render-thread steps.
-    bool initializeGL();
-    bool takeUpChanges();
-    void setupPreviewGeometry();
+    // The camera feed: render thread.
+    bool prepareCamera() override;
+    void takeUpCameraSource() override;
+    bool latchFedFrame(float* transform) override;
+    android::sp<SurfaceWrapper> fedCameraWindow() override { return mCameraInput; }
+    void releaseCamera() override;
     bool makeCameraInput(int width, int height);
-    int updateCameraSource();
-    RenderClient::LatchResult latchCamera();
-    void updateCameraTransform();
-    void onDrawFrameTakePicture();
-    int updateRecordingSurface();
-    void onDrawFrameRecording(int64_t nowNs);
-    void releaseFromGL();
+    /// Copies the frame of the current key into the camera window; true when one was uploaded now.
+    bool updateCameraSource();
 
-    std::mutex mLock;      // guards the members up to mRecordingChanged
+    std::mutex mLock;      // guards the members up to mSourceChanged
     int mCameraWidth = 0;  // the size the newest frame feed stated
     int mCameraHeight = 0;
     android::sp<android::GLConsumer> mCameraConsumer;
     android::sp<android::IGraphicBufferProducer> mCameraProducer;
     bool mSourceChanged = false;
-    android::sp<android::IGraphicBufferProducer> mRecordingProducer;
-    bool mRecordingChanged = false;
 
     // The feeds' maps and the pairing; the render thread reads them in every pass.
     std::mutex mPairLock;
@@ -171,13 +151,7 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     bool mHasCurrentKey = false;  // a first frame of key 0 is shown too
     FacePtr mPendingFace;         // the paired record, handed to the filter with its frame
 
-    std::atomic<bool> mPreviewStopped{false};
-
     ListenerSlot<VexImagingProcessorListener> mListener;
-
-    RenderThreadSlot mThread;
-
-    PreviewOutput mOutput;
 
     // Render thread only.
     android::sp<SurfaceWrapper> mCameraInput;
@@ -185,13 +159,7 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener {
     int mInputHeight = 0;
     bool mHasUploaded = false;
     int32_t mLastUploadedKey = 0;
-    int mLastTransform = 0;
 
-    PackageUsers mPackageUsers;
-    EffectSelector mSelector;
-    CapturePath mCaptures;
-    Recorder mRecorder;
-    EffectStage mStage;
-    std::unique_ptr<Hooks> mHooks;
+    CameraPipeline mPipeline;
     std::shared_ptr<ListenerFinisher> mFinisher;  // also held by the captures on their way
 };

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char kName[] = "KelFilterStreamProcessor";
 // previewSurfaceType once setCameraMode was called
-constexpr int kPreviewSurfaceTypeSet = EffectStage::kRecordedSurfaceType;
+constexpr int kPreviewSurfaceTypeSet = CameraPipeline::kRecordedSurfaceType;
 constexpr int kRunningThreadLine = 1364;  // the line the "already running" error names
 
 const RenderPolicy kRenderPolicy = {
@@ -94,6 +94,27 @@ const Recorder::Policy kRecordingPolicy = {
     true,  // recordingHint
 };
 
+// The preview window takes the camera's transform as its sticky transform.
+int stickyTransform(int, int, SurfaceWrapper* camera) {
+    return camera != nullptr ? camera->getCurrentTransform() : CameraPipeline::kNoStickyTransform;
+}
+
+const CameraPipeline::Policy kPipelinePolicy = {
+    kRenderPolicy,
+    kOutputPolicy,
+    kSelectionPolicy,
+    kCapturePolicy,
+    kRecordingPolicy,
+    kRunningThreadLine,
+    SurfaceWrapper::WINDOW_TYPE_EXTERNAL_CPU,
+    false,  // snapshotAtCameraSize: snapshots come at the preview size
+    false,  // recordingTimes: the recording is stepped without the pass's time
+    false,  // resetTransformOnRelease: the window keeps its sticky transform
+    false,  // nullWindowIsError
+    false,  // logGlSteps
+    stickyTransform,
+};
+
 const char* boolText(bool value) {
     return value ? "true" : "false";
 }
@@ -104,39 +125,6 @@ const char* logText(const char* text) {
 }
 
 }  // namespace
-
-/// The render loop's view of the processor. Render thread (wakeCameraInput, isRecording: any).
-class KelFilterStreamProcessorImpl::Hooks : public RenderClient {
-  public:
-    explicit Hooks(KelFilterStreamProcessorImpl& p) : mP(p) {}
-    void initializeEGLEnv() override {
-        mP.mLastTransform = 0;
-        mP.mOutput.initialize();
-    }
-    int attachCameraInput() override {
-        mP.mInput.attach();
-        return 0;
-    }
-    bool initializeGL() override { return mP.initializeGL(); }
-    bool takeUpChanges() override { return mP.takeUpChanges(); }
-    int bindPreview() override { return mP.mOutput.bind(); }
-    // A pass without a new frame draws the frame held so far (endPassWithoutFrame is off).
-    LatchResult latchCamera(bool first) override {
-        return mP.mInput.latch(mP.mPreviewStopped, first, mP.mStage.builtProgram().get());
-    }
-    void updateTransform() override { mP.updateCameraTransform(); }
-    void drawFrame() override { mP.mStage.draw(); }
-    SwapResult swapPreview() override { return mP.mOutput.swap(mP.mPreviewStopped); }
-    void serveCapture() override { mP.onDrawFrameTakePicture(); }
-    // No presentation times: the recording is stepped without the pass's time.
-    void serveRecording(int64_t) override { mP.mStage.record(0); }
-    void releaseFromGL() override { mP.releaseFromGL(); }
-    void wakeCameraInput() override { mP.previewRequestRender(); }
-    bool isRecording() override { return mP.mRecorder.recording(); }
-
-  private:
-    KelFilterStreamProcessorImpl& mP;
-};
 
 /// Finishes captures on the converter's thread.
 class KelFilterStreamProcessorImpl::Finisher : public CaptureFinisher {
@@ -153,40 +141,24 @@ KelFilterStreamProcessor* KelFilterStreamProcessor::create() {
 }
 
 KelFilterStreamProcessorImpl::KelFilterStreamProcessorImpl()
-    : mOutput(kOutputPolicy),
-      mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
-      mSelector(kSelectionPolicy),
-      mCaptures(kCapturePolicy),
-      mRecorder(kRecordingPolicy),
-      mStage(mSelector, mCaptures, mRecorder, mOutput),
-      mHooks(new Hooks(*this)),
-      mFinisher(new Finisher(*this)) {}
+    : mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
+      mPipeline(kPipelinePolicy),
+      mFinisher(new Finisher(*this)) {
+    mPipeline.setFinisher(mFinisher, mListener);
+}
 
 KelFilterStreamProcessorImpl::~KelFilterStreamProcessorImpl() {
-    // The render thread holds a plain pointer to this processor: it must end first.
-    if (mThread.running()) release();
+    if (mPipeline.running()) release();
     mCatalog.clear();
 }
 
 int KelFilterStreamProcessorImpl::release() {
     ALOGD("%s", "release");
-    // A render thread blocked posting a capture behind a delivery in progress goes on first.
-    mStage.closeConverter();
-    mThread.stop();
-    releaseCommon();
+    mPipeline.release();
+    std::lock_guard<std::mutex> lock(mLock);
+    mPictureInput.reset();
+    mPictureWanted = false;
     return kOk;
-}
-
-void KelFilterStreamProcessorImpl::releaseCommon() {
-    ALOGD("%s", "releaseCommon");
-    // The window keeps its sticky transform.
-    android::sp<ImageConverter> converter = mStage.releaseCommon(false);
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPictureInput.reset();
-        mPictureWanted = false;
-    }
-    converter.clear();
 }
 
 int KelFilterStreamProcessorImpl::initialize() {
@@ -200,36 +172,32 @@ int KelFilterStreamProcessorImpl::setListener(KelFilterProcessorListener* listen
     return kOk;
 }
 
-bool KelFilterStreamProcessorImpl::isStopped() {
-    return mThread.stopped();
-}
-
 // --- Effects and parameters -------------------------------------------------------------------------
 
 int KelFilterStreamProcessorImpl::setEffect(int filterId) {
     ALOGD("%s : %d", "setEffect", filterId);
-    return mSelector.selectById(filterId);
+    return mPipeline.selector().selectById(filterId);
 }
 
 int KelFilterStreamProcessorImpl::setEffect(const char* name) {
     ALOGD("%s : %s", "setEffect", logText(name));
     if (name == nullptr) return kOk;
-    return mSelector.selectByName(name, mCatalog.get());
+    return mPipeline.selector().selectByName(name, mCatalog.get());
 }
 
 int KelFilterStreamProcessorImpl::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", logText(spec), static_cast<void*>(assetManager));
-    return PackageUsers::selectPackage(mSelector, spec, env, assetManager, kBadSpecification);
+    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager, kBadSpecification);
 }
 
 int KelFilterStreamProcessorImpl::setEffectParameter(const char* text) {
     ALOGD("%s", "setEffectParameter");
-    return mSelector.setText(text);
+    return mPipeline.selector().setText(text);
 }
 
 int KelFilterStreamProcessorImpl::setEffectParameter(int type, unsigned char* data, unsigned int size) {
     ALOGD("%s : type = %d, size = %d", "setEffectParameter", type, static_cast<int>(size));
-    return mSelector.setBytes(type, data, size);
+    return mPipeline.selector().setBytes(type, data, size);
 }
 
 int KelFilterStreamProcessorImpl::setProcessorParameter(const char* text) {
@@ -237,7 +205,8 @@ int KelFilterStreamProcessorImpl::setProcessorParameter(const char* text) {
     char* copy = StringHelper::safestrdup(text);
     if (copy == nullptr) return kOk;
     if (strstr(copy, "exif,") != nullptr) mExifOrientation = StringHelper::parseStringI(copy, "orientation", 0, ',');
-    if (strstr(copy, "sticker,") != nullptr) mSelector.setMute(StringHelper::parseStringI(copy, "mute", 0, ','));
+    if (strstr(copy, "sticker,") != nullptr)
+        mPipeline.selector().setMute(StringHelper::parseStringI(copy, "mute", 0, ','));
     free(copy);
     return kOk;
 }
@@ -246,42 +215,39 @@ int KelFilterStreamProcessorImpl::setProcessorParameter(const char* text) {
 
 int KelFilterStreamProcessorImpl::startRenderThread() {
     ALOGD("%s", "startRenderThread");
-    return mThread.start(kRenderPolicy, *mHooks, kRunningThreadLine);
+    return mPipeline.start();
 }
 
 void KelFilterStreamProcessorImpl::requestRender() {
-    mThread.requestRender();
+    mPipeline.requestRender();
 }
 
 void KelFilterStreamProcessorImpl::stopPreview() {
     ALOGD("%s", "stopPreview");
-    mPreviewStopped = true;
-    previewRequestRender();
+    mPipeline.stopPreview();
 }
 
 void KelFilterStreamProcessorImpl::setCameraMode(int frontCamera) {
     ALOGD("%s", "setCameraMode");
-    mStage.setCameraMode(frontCamera);
-    mStage.setSurfaceType(kPreviewSurfaceTypeSet);
+    mPipeline.setCameraMode(frontCamera);
+    mPipeline.setSurfaceType(kPreviewSurfaceTypeSet);
 }
 
 int KelFilterStreamProcessorImpl::getCameraMode() {
-    return mStage.reportedCameraMode();
+    return mPipeline.reportedCameraMode();
 }
 
 void KelFilterStreamProcessorImpl::setSaveAsFlipped(bool flipped) {
     ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mStage.setSaveAsFlipped(flipped);
+    mPipeline.setSaveAsFlipped(flipped);
 }
 
 void KelFilterStreamProcessorImpl::setCameraSize(int width, int height) {
-    ALOGD("%s : %d, %d", "setCameraSize", width, height);
-    mStage.setCameraSize(width, height);
+    mPipeline.setCameraSize(width, height);
 }
 
 void KelFilterStreamProcessorImpl::setPreviewSize(int width, int height) {
-    ALOGD("%s : %d, %d", "setPreviewSize", width, height);
-    mStage.setPreviewSize(width, height);
+    mPipeline.setPreviewSize(width, height);
 }
 
 int KelFilterStreamProcessorImpl::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
@@ -293,14 +259,7 @@ int KelFilterStreamProcessorImpl::setPreviewSource(JNIEnv* env, jobject surfaceT
 
 int KelFilterStreamProcessorImpl::setPreviewSource(const android::sp<android::GLConsumer>& consumer,
                                                    const android::sp<android::IGraphicBufferProducer>& producer) {
-    if (consumer == nullptr || producer == nullptr) return kNoSource;
-    android::sp<SurfaceWrapper> input =
-        new SurfaceWrapper(0, consumer, producer, SurfaceWrapper::WINDOW_TYPE_EXTERNAL_CPU);
-    input->initialize();
-    setCameraSize(input->getWidth(), input->getHeight());
-    mInput.give(input);
-    mThread.wake();
-    return kOk;
+    return mPipeline.setCameraSource(consumer, producer);
 }
 
 int KelFilterStreamProcessorImpl::setPreviewTarget(JNIEnv* env, jobject surface) {
@@ -310,19 +269,7 @@ int KelFilterStreamProcessorImpl::setPreviewTarget(JNIEnv* env, jobject surface)
 }
 
 int KelFilterStreamProcessorImpl::setPreviewTarget(const android::sp<ANativeWindow>& window) {
-    if (window == nullptr) {
-        ALOGD("EGL: called KelFilterStreamProcessor::setPreviewWindow with NULL window");
-        mStage.clearPreviewSize();
-        // The render thread releases the preview surface it draws on.
-        mOutput.give(nullptr);
-    } else {
-        mOutput.give(window);
-        const int width = ANativeWindow_getWidth(window.get());
-        const int height = ANativeWindow_getHeight(window.get());
-        setPreviewSize(width, height);
-        ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", width, height, static_cast<void*>(window.get()));
-    }
-    mThread.wake();
+    mPipeline.setPreviewWindow(window);
     return kOk;
 }
 
@@ -338,75 +285,22 @@ int KelFilterStreamProcessorImpl::setRecordingSurface(JNIEnv* env, jobject surfa
 }
 
 int KelFilterStreamProcessorImpl::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {
-    const android::sp<ANativeWindow> window = mOutput.window();
-    const android::sp<EglProgramManager> program = mStage.program();
-    bool stopped = false;
-    const int result = mRecorder.setSurface(producer, window != nullptr, program.get(), &stopped, window.get());
-    if (stopped) requestRender();
-    return result;
+    return mPipeline.setRecordingSurface(producer);
 }
 
 int KelFilterStreamProcessorImpl::setCameraSource() {
     // The render thread attaches the camera input at its next pass.
-    mInput.reattach();
+    mPipeline.reattachCamera();
     return kOk;
 }
 
 int KelFilterStreamProcessorImpl::flushCameraSource() {
-    mInput.flush();
+    mPipeline.flushCamera();
     return kOk;
 }
 
 void KelFilterStreamProcessorImpl::previewRequestRender() {
-    mInput.wake();
-}
-
-// --- Render thread ----------------------------------------------------------------------------------
-
-bool KelFilterStreamProcessorImpl::initializeGL() {
-    mOutput.bind();
-    return mStage.build();
-}
-
-bool KelFilterStreamProcessorImpl::takeUpChanges() {
-    const bool inputChanged = mInput.takeUp();
-    const PreviewOutput::Change window = mOutput.takeUp();
-    if (window == PreviewOutput::REMADE) {
-        // A new window has not seen the camera's transform yet.
-        mLastTransform = 0;
-        mStage.setUpPreviewGeometry();
-    }
-    if (inputChanged || window != PreviewOutput::UNCHANGED) mStage.takeUpSizes();
-    return mOutput.surfaceWindow() != nullptr;
-}
-
-void KelFilterStreamProcessorImpl::updateCameraTransform() {
-    const android::sp<SurfaceWrapper>& input = mInput.bound();
-    if (input == nullptr) return;
-    const int transform = input->getCurrentTransform();
-    if (transform == mLastTransform) return;
-    mLastTransform = transform;
-    if (mOutput.surfaceWindow() != nullptr)
-        native_window_set_buffers_sticky_transform(mOutput.surfaceWindow(), transform);
-}
-
-void KelFilterStreamProcessorImpl::onDrawFrameTakePicture() {
-    CaptureTarget target;
-    android::sp<SurfaceWrapper> input = mInput.bound();
-    // Snapshots come at the preview size here.
-    mStage.previewSize(&target.snapshotResultWidth, &target.snapshotResultHeight);
-    target.restorePreviewGeometry = [this]() { mStage.setUpPreviewGeometry(); };
-    target.flushCamera = [input]() {
-        if (input != nullptr) input->flushTexImage();
-    };
-    mStage.serveCapture(target, mListener.has(), mFinisher);
-}
-
-void KelFilterStreamProcessorImpl::releaseFromGL() {
-    ALOGD("%s", "releaseFromGL");
-    mStage.release();
-    mInput.release();
-    mOutput.release();
+    mPipeline.wakeCamera();
 }
 
 // --- Exported factory -------------------------------------------------------------------------------

@@ -15,22 +15,11 @@
 #include <system/window.h>
 #include <utils/StrongPointer.h>
 
-#include "egl/EglEnvironment.h"
-#include "egl/EglProgramManager.h"
-#include "egl/EglSurface.h"
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
-#include "platform/window/SurfaceWrapper.h"
-#include "platform/work/ImageConverter.h"
-#include "processor/loop/CameraInput.h"
+#include "platform/image/PxImagePtr.h"
 #include "processor/loop/CapturePath.h"
-#include "processor/loop/EffectSelector.h"
-#include "processor/loop/EffectStage.h"
 #include "processor/loop/ListenerSlot.h"
-#include "processor/loop/PackageUsers.h"
-#include "processor/loop/PreviewOutput.h"
-#include "processor/loop/Recorder.h"
-#include "processor/loop/RenderLoop.h"
-#include "processor/loop/RenderThreadSlot.h"
+#include "processor/pipeline/CameraPipeline.h"
 #include <veximaging/KelFilterStreamProcessor.h>
 #include <veximaging/OnFrameListener.h>
 
@@ -123,48 +112,24 @@ class VEX_EXPORT KelFilterStreamProcessorImpl : public KelFilterStreamProcessor,
     static int orientationFor(int mode, int degrees, int cameraMode, bool saveAsFlipped);
 
   private:
-    class Hooks;
     class Finisher;
-    friend class Hooks;
     friend class Finisher;
     friend struct StreamProcessorProbe;  // tests: the current filter's type
 
-    void releaseCommon();
-    bool isStopped();
     int checkPictureRequest();
     void requestHeldPicture(PxImagePtr picture);
     int orientationNow(int mode);
     void finish(CaptureOrder& order, const PxImage& image);
     bool deliver(unsigned char* jpeg, unsigned int size);  // true: the listener keeps the buffer
 
-    // Render-thread steps.
-    bool initializeGL();
-    bool takeUpChanges();
-    void updateCameraTransform();
-    void onDrawFrameTakePicture();
-    void releaseFromGL();
-
     std::mutex mLock;             // guards the members up to mPictureWanted
     PxImagePtr mPictureInput;     // applyToPicture's picture, waiting for its request
     bool mPictureWanted = false;  // a picture request waits for applyToPicture
 
-    std::atomic<bool> mPreviewStopped{false};
     std::atomic<int> mExifOrientation{0};  // degrees
 
     ListenerSlot<KelFilterProcessorListener> mListener;
-
-    RenderThreadSlot mThread;
-
-    PreviewOutput mOutput;
-    CameraInput mInput;
-    int mLastTransform = 0;  // render thread
-
     android::sp<VexBuiltInFilterCatalog> mCatalog;
-    PackageUsers mPackageUsers;
-    EffectSelector mSelector;
-    CapturePath mCaptures;
-    Recorder mRecorder;
-    EffectStage mStage;
-    std::unique_ptr<Hooks> mHooks;
+    CameraPipeline mPipeline;
     std::shared_ptr<Finisher> mFinisher;  // also held by the captures on their way
 };

@@ -94,7 +94,7 @@ int KelFilterStreamProcessorImpl::orientationFor(int mode, int degrees, int came
 }
 
 int KelFilterStreamProcessorImpl::orientationNow(int mode) {
-    return orientationFor(mode, mExifOrientation, mStage.cameraMode(), mStage.saveAsFlipped());
+    return orientationFor(mode, mExifOrientation, mPipeline.cameraMode(), mPipeline.saveAsFlipped());
 }
 
 // --- Requests (caller threads) ----------------------------------------------------------------------
@@ -113,7 +113,7 @@ void KelFilterStreamProcessorImpl::onTakePicture(CaptureMode mode) {
             std::lock_guard<std::mutex> lock(mLock);
             mPictureWanted = false;  // the latest request wins
         }
-        mCaptures.requestPreview(mode, orientationNow(mode));
+        mPipeline.captures().requestPreview(mode, orientationNow(mode));
         return;
     }
     if (mode != CAPTURE_MODE_PICTURE) return;
@@ -132,11 +132,11 @@ void KelFilterStreamProcessorImpl::requestHeldPicture(PxImagePtr picture) {
     order->mode = CAPTURE_MODE_PICTURE;
     order->arg = orientationNow(CAPTURE_MODE_PICTURE);
     order->picture = std::move(picture);
-    mCaptures.requestPicture(std::move(order));
+    mPipeline.captures().requestPicture(std::move(order));
 }
 
 int KelFilterStreamProcessorImpl::checkPictureRequest() {
-    if (!PictureRequests::admitted("KelFilterStreamProcessor", isStopped(), mListener.has())) return kStopped;
+    if (!PictureRequests::admitted("KelFilterStreamProcessor", mPipeline.stopped(), mListener.has())) return kStopped;
     return kOk;
 }
 
@@ -172,7 +172,7 @@ void KelFilterStreamProcessorImpl::startBufferCapture(JNIEnv* env, jbyteArray jp
 
 int KelFilterStreamProcessorImpl::startPictureCapture(const unsigned char* jpeg, int64_t size) {
     std::unique_ptr<CaptureOrder> order;
-    const int decoded = mCaptures.preparePicture(jpeg, size, 0, &order);
+    const int decoded = mPipeline.captures().preparePicture(jpeg, size, 0, &order);
     if (decoded != kOk) return decoded;
     // A refused picture is freed with its order.
     if (checkPictureRequest() != kOk) return kOk;
@@ -182,7 +182,7 @@ int KelFilterStreamProcessorImpl::startPictureCapture(const unsigned char* jpeg,
         mPictureWanted = false;
     }
     order->arg = orientationNow(CAPTURE_MODE_PICTURE);
-    mCaptures.requestPicture(std::move(order));
+    mPipeline.captures().requestPicture(std::move(order));
     return kOk;
 }
 
