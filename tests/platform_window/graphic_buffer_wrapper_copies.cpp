@@ -213,4 +213,44 @@ TEST(GraphicBufferWrapperCopies, WritesCheckTheImageAndConvertToTheBufferFormat)
     EXPECT_EQ(nullptr, rgba->getClientBuffer());
 }
 
+// NV21 into RGBA rows at the buffer's stride: every pixel is the full-range colour of its samples (chroma
+// of x / 2, y / 2), over sizes whose rows are padded or not and whose last rows fill only part of the
+// band converted at a time, and the padding stays untouched.
+TEST(GraphicBufferWrapperCopies, Nv21IntoRgbaRowsIsConvertedPixelForPixel) {
+    struct Size {
+        int w, h;
+    } const kSizes[] = {{100, 65}, {64, 32}, {130, 97}, {2, 1}};
+    for (const Size& s : kSizes) {
+        sp<GraphicBufferWrapper> w = new GraphicBufferWrapper(GraphicBufferWrapper::GRAPHIC_BUFFER_TYPE_TEXTURE, s.w,
+                                                              s.h, static_cast<int>(kPxFourccRGBA));
+        ASSERT_EQ(0, w->initialize());
+        Owned image(patterned(s.w, s.h, kPxFourccNV21, 5));
+        ASSERT_EQ(0, w->setImageData(*image.image)) << s.w << "x" << s.h;
+        sp<GraphicBuffer> gb = GraphicBuffer::from(static_cast<ANativeWindowBuffer*>(w->getClientBuffer()));
+        void* raw = nullptr;
+        ASSERT_EQ(android::OK, gb->lock(GRALLOC_USAGE_SW_READ_OFTEN, &raw));
+        const uint8_t* mem = static_cast<const uint8_t*>(raw);
+        const size_t pitch = gb->getStride() * 4;
+        const uint8_t* nv21 = image.image->data;
+        const uint8_t* vu = nv21 + s.w * s.h;
+        const int cw = (s.w + 1) / 2;
+        int wrong = 0, padding = 0;
+        for (int y = 0; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x) {
+                const uint8_t* c = vu + (y / 2) * cw * 2 + (x / 2) * 2;
+                const hostgfx::Rgb want = hostgfx::yuvToRgb(nv21[y * s.w + x], c[1], c[0]);
+                const uint8_t* px = mem + y * pitch + x * 4;
+                if (std::abs(px[0] - want.r) > 3 || std::abs(px[1] - want.g) > 3 || std::abs(px[2] - want.b) > 3 ||
+                    px[3] != 255) {
+                    ++wrong;
+                }
+            }
+            for (size_t b = static_cast<size_t>(s.w) * 4; b < pitch; ++b) padding += mem[y * pitch + b] != 0;
+        }
+        gb->unlock();
+        EXPECT_EQ(0, wrong) << s.w << "x" << s.h;
+        EXPECT_EQ(0, padding) << s.w << "x" << s.h;
+    }
+}
+
 }  // namespace

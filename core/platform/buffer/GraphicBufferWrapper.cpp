@@ -137,6 +137,40 @@ void copyPlanes(const Planes& from, const Planes& to, uint32_t fourcc, int w, in
     }
 }
 
+// Rows converted at a time when a semi-planar picture goes into padded RGBA rows.
+constexpr int kBandRows = 32;
+
+// Converts a w x h semi-planar picture (NV21 or NV12) into the 4-byte pixels of fourcc at to's pitch, a
+// band of rows at a time through a small scratch band: a scratch picture would cost fresh pages as long
+// as the conversion itself. The conversion's status; kPxInvalidInput when image's size does not cover it.
+int convertSemiPlanarInBands(const PxImage& image, const Planes& to, uint32_t fourcc, int w, int h) {
+    const Planes from = packedPlanes(image);
+    const int64_t chromaRows = (h + 1) / 2;
+    if (static_cast<int64_t>(image.size) < static_cast<int64_t>(from.chromaOffset + from.chromaPitch * chromaRows)) {
+        return kPxInvalidInput;
+    }
+    const int band = std::min(kBandRows, h);
+    PxImagePtr scratch(PxImage_createNew(w, band, fourcc));
+    if (scratch == nullptr) return kErrorInvalidSize;
+    Planes bandTo = to;
+    for (int y = 0; y < h; y += band) {
+        const int rows = std::min(band, h - y);
+        const size_t lumaStart = static_cast<size_t>(y) * from.pitch;
+        // The band's chroma rows, from its own first row (y is even).
+        const size_t chromaStart = from.chromaOffset + static_cast<size_t>(y / 2) * from.chromaPitch - lumaStart;
+        const size_t bandBytes = chromaStart + from.chromaPitch * static_cast<size_t>((rows + 1) / 2);
+        PxImagePtr source(PxImage_createWrap(from.base + lumaStart, w, rows, image.fourcc,
+                                             static_cast<int32_t>(bandBytes), static_cast<int64_t>(chromaStart)));
+        PxImagePtr converted(PxImage_createWrap(scratch->data, w, rows, fourcc, scratch->size, 0));
+        if (source == nullptr || converted == nullptr) return kErrorInvalidSize;
+        const int status = PxImage_convert(source.get(), converted.get());
+        if (status != kPxOk) return status;
+        bandTo.base = to.base + static_cast<size_t>(y) * to.pitch;
+        copyPlanes(packedPlanes(*converted), bandTo, fourcc, w, rows);
+    }
+    return kOk;
+}
+
 bool invalidAddress(const void* p) {
     return p == nullptr || reinterpret_cast<uintptr_t>(p) == 0xFFFFFFFFu;
 }
@@ -303,6 +337,8 @@ int GraphicBufferWrapper::setImageData(const PxImage& image) {
         ALOGD("EGL: %s image buflen = %d, wrap buflen = %d", "setImageData", image.width * image.height * 3 / 2,
               view->size);
         status = PxImage_convert(&image, view);
+    } else if (isSemiPlanar(image.fourcc) && (view->fourcc == kPxFourccRGBA || view->fourcc == kPxFourccBGRA)) {
+        status = convertSemiPlanarInBands(image, to, view->fourcc, width, height);
     } else {
         PxImage* tmp = PxImage_createNew(width, height, view->fourcc);
         if (tmp == nullptr) {
