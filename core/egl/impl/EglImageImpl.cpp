@@ -187,7 +187,8 @@ int EglImageImpl::initializeEglImage() {
         GL_CHECKED(glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer));
         if (!GL_CHECKED(glGenRenderbuffers(1, &mRenderBuffer))) return kErrorGL;
         if (!GL_CHECKED(glBindRenderbuffer(GL_RENDERBUFFER, mRenderBuffer))) return kErrorGL;
-        if (!GL_CHECKED(glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, mWidth, mHeight))) return kErrorGL;
+        // The image gives the render buffer its storage: storage of its own first would be a whole
+        // zero-filled picture made only to be dropped.
         if (!GL_CHECKED(glEGLImageTargetRenderbufferStorageOES(GL_RENDERBUFFER, (GLeglImageOES)(mEglImage)))) {
             return kErrorGL;
         }
