@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <hardware/gralloc.h>
@@ -69,6 +70,73 @@ TEST(NativeBufferImages, CpuWrittenNv21IsSampledAsFullRangeColoursAndUpdatesAfte
 
     EXPECT_EQ(EGL_TRUE, eglDestroyImageKHR(gl.display(), image));
     glDeleteTextures(1, &tex);
+}
+
+// Makes and frees textures of w x h filled with white, so that a new texture of that size may get their
+// memory back.
+void freeWhiteTextures(int w, int h) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    for (int i = 0; i < 4; ++i) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glDeleteTextures(1, &tex);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+}
+
+// The image of a buffer nobody has written shows what its zero bytes mean, every pixel of it, also where
+// freed textures of its size held other pixels: RGBA zeros are clear black, NV21 zeros the colour of
+// Y = U = V = 0.
+TEST(NativeBufferImages, UntouchedBuffersShowTheirZerosWhereFreedTexturesHeldWhite) {
+    constexpr int kW = 120, kH = 60;  // small: its memory comes back from the heap
+    GlTestContext gl(kW, kH);
+    ASSERT_TRUE(gl.ok());
+    struct Case {
+        const char* name;
+        int format;
+        Rgb colour;
+        int alpha;
+    };
+    const Case cases[] = {
+        {"RGBA", HAL_PIXEL_FORMAT_RGBA_8888, {0, 0, 0}, 0},
+        {"NV21", HAL_PIXEL_FORMAT_YCrCb_420_SP, yuvToRgb(0, 0, 0), 255},
+    };
+    for (const Case& c : cases) {
+        freeWhiteTextures(kW, kH);
+        sp<GraphicBuffer> gb = new GraphicBuffer(kW, kH, c.format, 0x133);
+        ASSERT_EQ(android::OK, gb->initCheck());
+        EGLImageKHR image = eglCreateImageKHR(gl.display(), EGL_NO_CONTEXT, EGL_NATIVE_BUFFER_ANDROID,
+                                              static_cast<EGLClientBuffer>(gb->getNativeBuffer()), kPreserved);
+        ASSERT_NE(EGL_NO_IMAGE_KHR, image);
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_EXTERNAL_OES, tex);
+        glEGLImageTargetTexture2DOES(GL_TEXTURE_EXTERNAL_OES, static_cast<GLeglImageOES>(image));
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gl.drawExternal();
+        const std::vector<uint8_t> px = GlTestContext::read(kW, kH);
+        int wrong = 0;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const bool same = std::abs(px[i] - c.colour.r) <= 1 && std::abs(px[i + 1] - c.colour.g) <= 1 &&
+                              std::abs(px[i + 2] - c.colour.b) <= 1 && px[i + 3] == c.alpha;
+            if (!same) ++wrong;
+        }
+        EXPECT_EQ(0, wrong) << c.name << ": first pixel " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]) << " "
+                            << int(px[3]);
+        EXPECT_EQ(EGL_TRUE, eglDestroyImageKHR(gl.display(), image));
+        glDeleteTextures(1, &tex);
+    }
 }
 
 TEST(NativeBufferImages, RenderBufferPixelsComeBackThroughALockWithCallerStateKept) {

@@ -275,14 +275,18 @@ bool directRgba(const BufferLayout& layout) {
 }
 
 // Puts the buffer's pixels into the image's texture, in the current context. A buffer that nobody has
-// written yet is all zeros: its texture is cleared to what zeros show rather than converted and uploaded.
-void uploadLocked(NativeImage& image) {
+// written yet is all zeros: its texture is cleared to what zeros show rather than converted and uploaded,
+// and a fresh texture (just given its storage) needs nothing where zeros show as zeros: llvmpipe makes
+// every new texture zero.
+void uploadLocked(NativeImage& image, bool freshTexture = false) {
     GraphicBuffer& gb = *image.buffer;
     const BufferLayout layout = layoutOf(gb);
     image.cpuDirty = false;
     if (GraphicBufferAccess::untouched(gb) && clearTexImage() != nullptr) {
         uint8_t colour[4];
         zeroColour(gb, colour);
+        static constexpr uint8_t kZeros[4] = {};
+        if (freshTexture && memcmp(colour, kZeros, sizeof(kZeros)) == 0) return;
         clearTexImage()(image.texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, colour);
         return;
     }
@@ -869,7 +873,7 @@ VEX_EGL_EXPORT EGLImageKHR eglCreateImageKHR(EGLDisplay dpy, EGLContext ctx, EGL
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, layout.width, layout.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
-    uploadLocked(*image);
+    uploadLocked(*image, true);
     const EGLImageKHR made = mesa().eglCreateImageKHR(
         dpy, current, EGL_GL_TEXTURE_2D_KHR, reinterpret_cast<EGLClientBuffer>(static_cast<uintptr_t>(image->texture)),
         request.data());
