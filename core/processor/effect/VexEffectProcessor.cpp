@@ -66,23 +66,13 @@ const CapturePath::Policy kCapturePolicy = {
     EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH,
 };
 
-// The front camera is recorded mirrored unless the picture is saved as flipped; a preview of surface
-// type 1 has the opposite rule.
-EglProgramManager::GeometryType recordingGeometry(int copySurfaceType, int cameraMode, bool saveAsFlipped) {
-    if (cameraMode != EglProgramManager::CAMERA_MODE_SINGLE_FRONT) return EglProgramManager::GEOMETRY_TYPE_NORMAL;
-    if (copySurfaceType == kRecordingSurfaceType) {
-        return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_MIRROR : EglProgramManager::GEOMETRY_TYPE_NORMAL;
-    }
-    return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_NORMAL : EglProgramManager::GEOMETRY_TYPE_MIRROR;
-}
-
 const Recorder::Policy kRecordingPolicy = {
     kName,
     true,  // sizeFromCamera
     1080,  // maxLines
     true,  // timestamps
     true,  // clipping
-    recordingGeometry,
+    Recorder::frontMirroredUnlessSavedFlipped,
 };
 
 // A preview of surface type 1 takes the camera's transform as its sticky transform.
@@ -107,10 +97,6 @@ const CameraPipeline::Policy kPipelinePolicy = {
     stickyTransform,
 };
 
-const char* boolText(bool value) {
-    return value ? "true" : "false";
-}
-
 }  // namespace
 
 VexImagingProcessor* VexEffectProcessor::create() {
@@ -118,32 +104,12 @@ VexImagingProcessor* VexEffectProcessor::create() {
 }
 
 VexEffectProcessor::VexEffectProcessor()
-    : mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)),
-      mPipeline(kPipelinePolicy),
-      mFinisher(new ListenerFinisher(kName, mPipeline.thread(), mListener)) {
-    mPipeline.setFinisher(mFinisher, mListener);
-}
+    : PipelineProcessor(kName, kPipelinePolicy, nullptr),
+      mCatalog(VexBuiltInFilterCatalog::create(VexBuiltInFilterCatalog::BUILT_IN_FILTER_VEXLO)) {}
 
 VexEffectProcessor::~VexEffectProcessor() {
     if (mPipeline.running()) release();
     mCatalog.clear();
-}
-
-int VexEffectProcessor::setListener(VexImagingProcessorListener* listener) {
-    ALOGD("%s : %p", "setListener", listener);
-    mListener.set(listener);
-    return kOk;
-}
-
-int VexEffectProcessor::initialize() {
-    ALOGD("%s", "initialize");
-    return kOk;
-}
-
-int VexEffectProcessor::release() {
-    ALOGD("%s", "release");
-    mPipeline.release();
-    return kOk;
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
@@ -203,14 +169,6 @@ int VexEffectProcessor::setProcessorParameter(const char* text) {
 
 // --- Lifecycle, inputs and outputs ------------------------------------------------------------------
 
-int VexEffectProcessor::startRenderThread() {
-    return mPipeline.start();
-}
-
-void VexEffectProcessor::stopPreview() {
-    mPipeline.stopPreview();
-}
-
 int VexEffectProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
     ALOGD("%s", "setPreviewSource");
     if (surfaceTexture == nullptr) return kNoSource;
@@ -253,26 +211,12 @@ int VexEffectProcessor::setRecordingSurface(const android::sp<android::IGraphicB
     return mPipeline.setRecordingSurface(producer);
 }
 
-void VexEffectProcessor::setSaveAsFlipped(bool flipped) {
-    ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mPipeline.setSaveAsFlipped(flipped);
-}
-
-void VexEffectProcessor::setCameraMode(int mode) {
-    ALOGD("%s", "setCameraMode");
-    mPipeline.setCameraMode(mode);
-}
-
 void VexEffectProcessor::setCameraSize(int width, int height) {
     mPipeline.setCameraSize(width, height);
 }
 
 void VexEffectProcessor::setPreviewSize(int width, int height) {
     mPipeline.setPreviewSize(width, height);
-}
-
-int VexEffectProcessor::getCameraMode() {
-    return mPipeline.reportedCameraMode();
 }
 
 int VexEffectProcessor::setCameraSource() {
@@ -305,34 +249,6 @@ void VexEffectProcessor::onTakePicture(CaptureMode mode) {
         mLastCaptureArg = arg;
     }
     mPipeline.captures().requestPreview(mode, arg);
-}
-
-void VexEffectProcessor::startSnapshot() {
-    onTakePicture(CAPTURE_MODE_SNAPSHOT);
-}
-
-void VexEffectProcessor::startSnapCapture() {
-    onTakePicture(CAPTURE_MODE_SNAP_CAPTURE);
-}
-
-void VexEffectProcessor::startImageCapture(JNIEnv* env, jobject directBuffer, int size) {
-    if (env == nullptr || directBuffer == nullptr) return;
-    const unsigned char* jpeg = PictureRequests::directBufferJpeg(env, directBuffer, size);
-    if (jpeg != nullptr) startPictureCapture(jpeg, size, true);
-}
-
-void VexEffectProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
-    const int read = PictureRequests::withByteArray(env, jpeg, [this](const unsigned char* bytes, int64_t size) {
-        startPictureCapture(bytes, size, false);
-        return kOk;
-    });
-    if (read != CapturePath::kBadInput) env->DeleteLocalRef(jpeg);
-}
-
-void VexEffectProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
-    std::unique_ptr<CaptureOrder> order;
-    if (mPipeline.captures().preparePicture(jpeg, size, fromDirectBuffer ? 1 : 0, &order) != kOk) return;
-    requestPicture(std::move(order));
 }
 
 int VexEffectProcessor::applyToPicture(PxImage* picture) {
@@ -369,12 +285,6 @@ void VexEffectProcessor::onFrameProcessed(const PxImage& image, long long) {
     }
     if (order.mode == CAPTURE_MODE_NONE) order.mode = CAPTURE_MODE_SNAPSHOT;
     mFinisher->finishCapture(order, image);
-}
-
-void VexEffectProcessor::onProcessingError(int, const char*) {}
-
-int VexEffectProcessor::requiredFormat() const {
-    return static_cast<int>(kPxFourccRGBA);
 }
 
 // --- Exported factory -------------------------------------------------------------------------------

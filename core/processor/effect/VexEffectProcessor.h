@@ -22,9 +22,9 @@
 #include "processor/loop/ListenerFinisher.h"
 #include "processor/loop/ListenerSlot.h"
 #include "processor/loop/Recorder.h"
-#include "processor/pipeline/CameraPipeline.h"
+#include "processor/pipeline/PipelineProcessor.h"
 
-class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
+class VexEffectProcessor : public PipelineProcessor {
   public:
     /// Results besides 0.
     enum Status : int {
@@ -38,10 +38,7 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
 
     VexEffectProcessor();
 
-    int setListener(VexImagingProcessorListener* listener) override;
     ~VexEffectProcessor() override;
-    int initialize() override;
-    int release() override;
     int setEffect(int filterId) override;
     int setEffect(const char* name) override;
     int setEffect(const char* spec, JNIEnv* env, jobject assetManager) override;
@@ -51,23 +48,13 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
     int setEffectParameter(int type, unsigned char* frame, long capacity, unsigned char* meta,
                            unsigned int metaLength) override;
     int setProcessorParameter(const char* text) override;
-    int startRenderThread() override;
-    void stopPreview() override;
     int setPreviewSource(JNIEnv* env, jobject surfaceTexture) override;
     int setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) override;
     int setRecordingSurface(JNIEnv* env, jobject surface) override;
-    void startSnapshot() override;
-    void startSnapCapture() override;
-    void startImageCapture(JNIEnv* env, jobject directBuffer, int size) override;
-    void startBufferCapture(JNIEnv* env, jbyteArray jpeg) override;
-    void setSaveAsFlipped(bool flipped) override;
-    void setCameraMode(int mode) override;
 
     /// A result finished with the latest request's mode and argument (the captures themselves finish
     /// with the request that made their pixels). Converter thread.
     void onFrameProcessed(const PxImage& image, long long timestamp) override;
-    void onProcessingError(int code, const char* message) override;
-    int requiredFormat() const override;
 
     /// The camera input: frames queued to producer are latched through consumer. Taken up by the render
     /// thread at its next pass when it runs. 0.
@@ -78,32 +65,26 @@ class VexEffectProcessor : public VexImagingProcessor, public OnFrameListener {
     /// A recording surface's producer starts or replaces the recording; null stops it. -7 without a
     /// preview window.
     int setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer);
-    /// A JPEG of size bytes for a picture capture; fromDirectBuffer is the listener's argument.
-    void startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer);
 
     void setCameraSize(int width, int height);
     void setPreviewSize(int width, int height);
-    int getCameraMode();
     int setCameraSource();
     int flushCameraSource();
     /// After the unpaced first passes and while not recording: ends the current pacing wait.
     void requestRender();
     void previewRequestRender();
     /// pending := mode for modes 2 and 3 (a picture needs applyToPicture).
-    void onTakePicture(CaptureMode mode);
+    void onTakePicture(CaptureMode mode) override;
     /// Makes picture (owned from here) the pending picture capture; -7 when stopped or without listener.
     int applyToPicture(PxImage* picture);
 
   private:
-    int requestPicture(std::unique_ptr<CaptureOrder> order);
+    int requestPicture(std::unique_ptr<CaptureOrder> order) override;
 
     std::mutex mLock;  // guards the members up to mLastCaptureArg
     int mLastCaptureMode = CAPTURE_MODE_NONE;
     int mLastCaptureArg = 0;
 
-    ListenerSlot<VexImagingProcessorListener> mListener;
     android::sp<VexBuiltInFilterCatalog> mCatalog;
     Recorder::Clip mClip;  // caller's thread
-    CameraPipeline mPipeline;
-    std::shared_ptr<ListenerFinisher> mFinisher;  // also held by the captures on their way
 };

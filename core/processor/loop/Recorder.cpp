@@ -71,6 +71,15 @@ bool Recorder::active() {
     return mRecording && mWindow != nullptr;
 }
 
+EglProgramManager::GeometryType Recorder::frontMirroredUnlessSavedFlipped(int copySurfaceType, int cameraMode,
+                                                                          bool saveAsFlipped) {
+    if (cameraMode != EglProgramManager::CAMERA_MODE_SINGLE_FRONT) return EglProgramManager::GEOMETRY_TYPE_NORMAL;
+    if (copySurfaceType == 1) {
+        return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_MIRROR : EglProgramManager::GEOMETRY_TYPE_NORMAL;
+    }
+    return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_NORMAL : EglProgramManager::GEOMETRY_TYPE_MIRROR;
+}
+
 bool Recorder::frameBufferSize(int* width, int* height) {
     if (mFrameBuffer == nullptr) return false;
     *width = mFrameBuffer->getWidth();

@@ -98,6 +98,10 @@ class Recorder {
     /// Render thread: one recording step (step 16 of a pass).
     int step(const Frame& frame, int* previewWidth, int* previewHeight);
     void releaseGL();
+    /// A mirror rule: the front camera is recorded mirrored unless the picture is saved as flipped; a
+    /// copy program of surface type 1 has the opposite rule.
+    static EglProgramManager::GeometryType frontMirroredUnlessSavedFlipped(int copySurfaceType, int cameraMode,
+                                                                           bool saveAsFlipped);
     /// The size the frame buffer gets for a camera (or preview) size.
     static void frameBufferSize(int width, int height, int maxLines, int* outWidth, int* outHeight);
 

@@ -83,16 +83,6 @@ const CapturePath::Policy kCapturePolicy = {
     EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH,
 };
 
-// The front camera is recorded mirrored unless the picture is saved as flipped; a preview of surface
-// type 1 has the opposite rule.
-EglProgramManager::GeometryType recordingGeometry(int copySurfaceType, int cameraMode, bool saveAsFlipped) {
-    if (cameraMode != EglProgramManager::CAMERA_MODE_SINGLE_FRONT) return EglProgramManager::GEOMETRY_TYPE_NORMAL;
-    if (copySurfaceType == kRecordingSurfaceType) {
-        return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_MIRROR : EglProgramManager::GEOMETRY_TYPE_NORMAL;
-    }
-    return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_NORMAL : EglProgramManager::GEOMETRY_TYPE_MIRROR;
-}
-
 // The recording frame buffer follows the fed frame size; no presentation times, no clipping; the
 // request waits for the program.
 Recorder::Policy recordingPolicy() {
@@ -102,7 +92,7 @@ Recorder::Policy recordingPolicy() {
         1080,   // maxLines
         false,  // timestamps
         false,  // clipping
-        recordingGeometry,
+        Recorder::frontMirroredUnlessSavedFlipped,
     };
     policy.needsProgram = true;
     policy.compactSizeLog = true;
@@ -156,10 +146,6 @@ CameraPipeline::Policy pipelinePolicy(VexPreviewProcessor::FilterMaker makeFilte
     return policy;
 }
 
-const char* boolText(bool value) {
-    return value ? "true" : "false";
-}
-
 }  // namespace
 
 VexImagingProcessor* VexPreviewProcessor::create() {
@@ -169,9 +155,7 @@ VexImagingProcessor* VexPreviewProcessor::create() {
 VexPreviewProcessor::VexPreviewProcessor() : VexPreviewProcessor(nullptr) {}
 
 VexPreviewProcessor::VexPreviewProcessor(FilterMaker makeFilter)
-    : mPipeline(pipelinePolicy(makeFilter), this),
-      mFinisher(new ListenerFinisher(kName, mPipeline.thread(), mListener)) {
-    mPipeline.setFinisher(mFinisher, mListener);
+    : PipelineProcessor(kName, pipelinePolicy(makeFilter), this) {
     ALOGD("%s", "VexPreviewProcessor");
 }
 
@@ -180,25 +164,11 @@ VexPreviewProcessor::~VexPreviewProcessor() {
     if (mPipeline.running()) release();
 }
 
-int VexPreviewProcessor::setListener(VexImagingProcessorListener* listener) {
-    ALOGD("%s : %p", "setListener", listener);
-    mListener.set(listener);
-    return kOk;
-}
-
-int VexPreviewProcessor::initialize() {
-    ALOGD("%s", "initialize");
-    return kOk;
-}
-
-int VexPreviewProcessor::release() {
-    ALOGD("%s", "release");
-    mPipeline.release();
+void VexPreviewProcessor::onReleased() {
     std::lock_guard<std::mutex> lock(mPairLock);
     mFrames.clear();
     mFaces.clear();
     mPendingFace.reset();
-    return kOk;
 }
 
 // --- Effects and parameters -------------------------------------------------------------------------
@@ -334,14 +304,6 @@ void VexPreviewProcessor::onTakePicture(CaptureMode mode) {
 
 // --- Lifecycle, inputs and outputs ------------------------------------------------------------------
 
-int VexPreviewProcessor::startRenderThread() {
-    return mPipeline.start();
-}
-
-void VexPreviewProcessor::stopPreview() {
-    mPipeline.stopPreview();
-}
-
 int VexPreviewProcessor::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
     ALOGD("%s", "setPreviewSource");
     if (surfaceTexture == nullptr) return kOk;
@@ -392,54 +354,13 @@ int VexPreviewProcessor::setRecordingSurface(const android::sp<android::IGraphic
     return mPipeline.setRecordingSurface(producer);
 }
 
-void VexPreviewProcessor::setSaveAsFlipped(bool flipped) {
-    ALOGD("%s : %s", "setSaveAsFlipped", boolText(flipped));
-    mPipeline.setSaveAsFlipped(flipped);
-}
-
-void VexPreviewProcessor::setCameraMode(int mode) {
-    ALOGD("%s", "setCameraMode");
-    mPipeline.setCameraMode(mode);
-}
-
-int VexPreviewProcessor::getCameraMode() {
-    return mPipeline.reportedCameraMode();
-}
-
 // --- Captures ---------------------------------------------------------------------------------------
-
-void VexPreviewProcessor::startSnapshot() {
-    onTakePicture(CAPTURE_MODE_SNAPSHOT);
-}
-
-void VexPreviewProcessor::startSnapCapture() {
-    onTakePicture(CAPTURE_MODE_SNAP_CAPTURE);
-}
-
-void VexPreviewProcessor::startImageCapture(JNIEnv* env, jobject directBuffer, int size) {
-    if (env == nullptr || directBuffer == nullptr) return;
-    const unsigned char* jpeg = PictureRequests::directBufferJpeg(env, directBuffer, size);
-    if (jpeg != nullptr) startPictureCapture(jpeg, size, true);
-}
-
-void VexPreviewProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
-    const int read = PictureRequests::withByteArray(env, jpeg, [this](const unsigned char* bytes, int64_t size) {
-        startPictureCapture(bytes, size, false);
-        return kOk;
-    });
-    if (read != CapturePath::kBadInput) env->DeleteLocalRef(jpeg);
-}
-
-void VexPreviewProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
-    std::unique_ptr<CaptureOrder> order;
-    if (mPipeline.captures().preparePicture(jpeg, size, fromDirectBuffer ? 1 : 0, &order) != kOk) return;
-    if (requestPicture(std::move(order)) == kOk) onTakePicture(CAPTURE_MODE_PICTURE);
-}
 
 int VexPreviewProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
     if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kStopped;
     mPipeline.captures().requestPicture(std::move(order));
+    onTakePicture(CAPTURE_MODE_PICTURE);
     return kOk;
 }
 
@@ -454,12 +375,6 @@ void VexPreviewProcessor::onFrameProcessed(const PxImage& image, long long) {
         order.resultHeight = mCameraHeight;
     }
     mFinisher->finishCapture(order, image);
-}
-
-void VexPreviewProcessor::onProcessingError(int, const char*) {}
-
-int VexPreviewProcessor::requiredFormat() const {
-    return static_cast<int>(kPxFourccRGBA);
 }
 
 // --- Render thread: the camera feed ----------------------------------------------------------------

@@ -26,9 +26,9 @@
 #include "processor/loop/CapturePath.h"
 #include "processor/loop/ListenerFinisher.h"
 #include "processor/loop/ListenerSlot.h"
-#include "processor/pipeline/CameraPipeline.h"
+#include "processor/pipeline/PipelineProcessor.h"
 
-class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, private CameraPipeline::CameraFeed {
+class VexPreviewProcessor : public PipelineProcessor, private CameraPipeline::CameraFeed {
   public:
     /// Results besides 0.
     enum Status : int {
@@ -61,10 +61,7 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, 
     /// Every selection's filter comes from makeFilter (a caller that draws with filters of its own).
     explicit VexPreviewProcessor(FilterMaker makeFilter);
 
-    int setListener(VexImagingProcessorListener* listener) override;
     ~VexPreviewProcessor() override;
-    int initialize() override;
-    int release() override;
     int setEffect(int filterId) override;
     int setEffect(const char* name) override;
     int setEffect(const char* spec, JNIEnv* env, jobject assetManager) override;
@@ -77,21 +74,11 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, 
     int setEffectParameter(int type, unsigned char* frame, long capacity, unsigned char* meta,
                            unsigned int metaLength) override;
     int setProcessorParameter(const char* text) override;
-    int startRenderThread() override;
-    void stopPreview() override;
     int setPreviewSource(JNIEnv* env, jobject surfaceTexture) override;
     int setPreviewTarget(JNIEnv* env, jobject surface, int previewSurfaceType) override;
     int setRecordingSurface(JNIEnv* env, jobject surface) override;
-    void startSnapshot() override;
-    void startSnapCapture() override;
-    void startImageCapture(JNIEnv* env, jobject directBuffer, int size) override;
-    void startBufferCapture(JNIEnv* env, jbyteArray jpeg) override;
-    void setSaveAsFlipped(bool flipped) override;
-    void setCameraMode(int mode) override;
 
     void onFrameProcessed(const PxImage& image, long long timestamp) override;
-    void onProcessingError(int code, const char* message) override;
-    int requiredFormat() const override;
 
     /// The SurfaceTexture's queue the frames are copied into (the render thread makes the camera input
     /// once it knows the frame size). -3 when either is null.
@@ -102,14 +89,10 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, 
     /// A recording surface's producer starts or replaces the recording, null stops it; the render thread
     /// applies it at its next pass (and retries while there is no preview window or program). 0.
     int setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer);
-    /// A JPEG of size bytes for a picture capture; fromDirectBuffer is the listener's argument.
-    void startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer);
 
-    /// 10 while previewSurfaceType is 1, else the stored camera mode.
-    int getCameraMode();
     /// Records a capture request (modes 2 and 3; a prepared picture is mode 1), pairs the newest key
     /// held in both maps and wakes the render thread.
-    void onTakePicture(CaptureMode mode);
+    void onTakePicture(CaptureMode mode) override;
 
   private:
     /// One fed frame: its own size and bytes.
@@ -121,7 +104,9 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, 
     using FramePtr = std::shared_ptr<const Frame>;
     using FacePtr = std::shared_ptr<const std::vector<unsigned char>>;
 
-    int requestPicture(std::unique_ptr<CaptureOrder> order);
+    /// A picture admitted is requested, and paired as onTakePicture pairs.
+    int requestPicture(std::unique_ptr<CaptureOrder> order) override;
+    void onReleased() override;
     /// Under mPairLock: the newest key held in both maps becomes the current key, its record the one
     /// to hand to the filter. False when no key is in both.
     bool pairNewestLocked();
@@ -151,15 +136,10 @@ class VexPreviewProcessor : public VexImagingProcessor, public OnFrameListener, 
     bool mHasCurrentKey = false;  // a first frame of key 0 is shown too
     FacePtr mPendingFace;         // the paired record, handed to the filter with its frame
 
-    ListenerSlot<VexImagingProcessorListener> mListener;
-
     // Render thread only.
     android::sp<SurfaceWrapper> mCameraInput;
     int mInputWidth = 0;  // the frame size the camera input was made for
     int mInputHeight = 0;
     bool mHasUploaded = false;
     int32_t mLastUploadedKey = 0;
-
-    CameraPipeline mPipeline;
-    std::shared_ptr<ListenerFinisher> mFinisher;  // also held by the captures on their way
 };
