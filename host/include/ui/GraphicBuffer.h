@@ -3,11 +3,15 @@
 // stride (in pixels) is the width rounded up to a multiple of 64. Semi-planar YUV buffers (NV21, NV12)
 // keep their chroma rows at the same stride right after the luma rows; YV12 keeps Cr then Cb planes at
 // half the stride rounded up to 16 bytes. Odd sizes round the chroma planes up.
+// Its pixel memory comes from the host's pool, keyed by format and size as gralloc's pools are: when the
+// buffer goes, the pool keeps its memory until a second after the buffer's last lock or unlock, for a
+// new buffer of the same key. A new buffer's pixels are zero.
 // Any thread; one thread holds a buffer's lock at a time, and a lock from another thread waits until it is
 // unlocked (a camera frame's latch and a caller's copy of the same buffer take turns).
 #pragma once
 #include <stdint.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -78,6 +82,8 @@ class GraphicBuffer : public ANativeWindowBuffer, public virtual RefBase {
     GraphicBuffer& operator=(const GraphicBuffer&) = delete;
     static void incRefHook(android_native_base_t* base);
     static void decRefHook(android_native_base_t* base);
+    // Notes the host's monotonic time as the buffer's last use: its pixels stay pooled for a second of it.
+    void touch();
 
     struct PixelRelease {
         void operator()(uint8_t* pixels) const;
@@ -92,7 +98,8 @@ class GraphicBuffer : public ANativeWindowBuffer, public virtual RefBase {
     uint32_t mLockUsage = 0;
     bool mLocked = false;
     std::thread::id mLockHolder;
-    bool mWritten = false;  // false while the pixels are still the zeros of the allocation
+    bool mWritten = false;               // false while the pixels are still the zeros of the allocation
+    std::atomic<int64_t> mLastUseNs{0};  // made, locked or unlocked last (host monotonic time)
 };
 
 }  // namespace android

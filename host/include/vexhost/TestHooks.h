@@ -1,6 +1,7 @@
 // What tests may do to the host: capture the log, drive the clocks, hand out fences, find the device root.
 // Not part of the device's interfaces; the engine itself never includes this header.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +63,13 @@ void runAtNextSwap(std::function<void()> task);
 // earlier functions is running any more (so it must not be called from inside one). Any thread; make
 // and waiting run without any of the host's locks held.
 void setFenceHooks(std::function<int(const ANativeWindowBuffer&)> make, std::function<void(int)> waiting);
+
+// The host's pool of graphic-buffer memory: the bytes it keeps for buffers to come; its cap in bytes
+// (the default is 128 MB; 0 keeps nothing), giving back at once what the cap leaves out; a wait of up to
+// timeoutMs of real time for the kept bytes to fall to atMost, true when they did.
+size_t graphicBufferPoolBytes();
+void setGraphicBufferPoolCap(size_t bytes);
+bool waitForGraphicBufferPoolBytes(size_t atMost, int timeoutMs);
 
 // The folder that stands for the device's "/": VEXLO_DEVICE_ROOT, else "device/" beside libvexhost.so.
 std::string deviceRoot();

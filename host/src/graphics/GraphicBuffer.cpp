@@ -6,14 +6,20 @@
 #include <atomic>
 
 #include <hardware/gralloc.h>
+#include <utils/Timers.h>
 
 #include "BufferLayout.h"
 #include "EglSeam.h"
+#include "PixelPool.h"
 
 namespace android {
 
 namespace {
 std::atomic<uint64_t> sNextId{1};
+
+vexgfx::PixelKey keyOf(const vexgfx::BufferLayout& layout, PixelFormat format) {
+    return {format, static_cast<int>(layout.kind), layout.width, layout.height};
+}
 }  // namespace
 
 void GraphicBuffer::PixelRelease::operator()(uint8_t* pixels) const {
@@ -38,7 +44,8 @@ GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint6
         mInitCheck = BAD_VALUE;
         return;
     }
-    mPixels.reset(vexgfx::allocatePixels(layout.totalBytes));
+    mPixels.reset(vexgfx::PixelPool::instance().take(keyOf(layout, inFormat), layout.totalBytes));
+    touch();
     if (!mPixels) {
         mInitCheck = NO_MEMORY;
         return;
@@ -54,7 +61,16 @@ GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint6
 GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat inFormat, uint32_t, uint64_t inUsage)
     : GraphicBuffer(w, h, inFormat, inUsage) {}
 
-GraphicBuffer::~GraphicBuffer() = default;
+// The pixels go back to the pool, for a later buffer of this format and size.
+GraphicBuffer::~GraphicBuffer() {
+    if (!mPixels) return;
+    vexgfx::PixelPool::instance().give(keyOf(vexgfx::layoutOf(*this), format), mPixels.release(), mSize,
+                                       mLastUseNs.load(std::memory_order_relaxed));
+}
+
+void GraphicBuffer::touch() {
+    mLastUseNs.store(systemTime(SYSTEM_TIME_MONOTONIC), std::memory_order_relaxed);
+}
 
 size_t GraphicBuffer::getAllocationSize() const {
     return mSize;
@@ -91,6 +107,7 @@ status_t GraphicBuffer::lock(uint32_t inUsage, void** vaddr) {
         mLockUsage = inUsage;
         mLockHolder = self;
     }
+    touch();
     if (inUsage & GRALLOC_USAGE_SW_WRITE_MASK) mWritten = true;
     if (inUsage & GRALLOC_USAGE_SW_READ_MASK) vexgfx::seamBeforeCpuRead(*this, mPixels.get());
     *vaddr = mPixels.get();
@@ -130,6 +147,7 @@ status_t GraphicBuffer::unlock() {
         mLockUsage = 0;
         mLockHolder = std::thread::id();
     }
+    touch();
     mUnlocked.notify_all();
     return OK;
 }
