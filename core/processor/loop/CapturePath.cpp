@@ -46,8 +46,13 @@ class CapturePath::Job : public OnFrameListener, public std::enable_shared_from_
         finisher->finishCapture(*mOrder, image);
         mDone = true;
     }
-    int requiredFormat() const override { return static_cast<int>(kPxFourccRGBA); }
-    void onProcessingError(int, const char*) override { mDone = true; }
+    int requiredFormat() const override { return mFinisher->requiredFormat(); }
+    void onProcessingError(int code, const char* message) override {
+        const std::shared_ptr<Job> self = weak_from_this().lock();
+        const std::shared_ptr<CaptureFinisher> finisher = mFinisher;
+        finisher->captureFailed(code, message);
+        mDone = true;
+    }
     bool done() const { return mDone; }
     CaptureOrder& order() { return *mOrder; }
 
@@ -142,7 +147,8 @@ int CapturePath::serve(std::unique_ptr<CaptureOrder> order, const CaptureTarget&
 
 int CapturePath::servePreview(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
                               const std::shared_ptr<CaptureFinisher>& finisher) {
-    ALOGD("EGL: Taking a snapshot of the rendered effect");
+    const bool snapCaptureText = order->mode == kModeSnapCapture && mPolicy.snapCaptureText != nullptr;
+    ALOGD("%s", snapCaptureText ? mPolicy.snapCaptureText : "EGL: Taking a snapshot of the rendered effect");
     if (mSnapshot != nullptr) mSnapshot->release();
     android::sp<ImageConverter> converter = target.converter;
     mSnapshot =
@@ -176,13 +182,18 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
                               const std::shared_ptr<CaptureFinisher>& finisher) {
     ALOGD("EGL: Taking a picture");
     PxImagePtr picture = std::move(order->picture);
+    PxImagePtr pip = std::move(order->pip);
+    // Two cameras whose first picture has no pixels (that camera's live frame is drawn) are drawn at the
+    // second picture's size.
+    const PxImage* sized =
+        pip != nullptr && picture->data == nullptr && pip->data != nullptr ? pip.get() : picture.get();
     drainErrors();
     if (mPictureSnapshot != nullptr) mPictureSnapshot->release();
     mPictureSnapshot.clear();
     android::sp<ImageConverter> converter = target.converter;
-    mPictureSnapshot =
-        EglSnapShot::create(target.display, picture->width, picture->height, converter, mPolicy.targetType);
+    mPictureSnapshot = EglSnapShot::create(target.display, sized->width, sized->height, converter, mPolicy.targetType);
     int result = mPictureSnapshot->initialize();
+    const char* failure = nullptr;
     if (result != kOk) {
         ALOGE("Failed to create a picture grabber for the image %dx%d '%4.4s'", picture->width, picture->height,
               reinterpret_cast<const char*>(&picture->fourcc));
@@ -191,20 +202,24 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
         if (result == kNoMemory) result = kNoMemoryReported;
         ALOGE("Could not setup a new GL environnment for a picture of size %dx%d '%4.4s'", picture->width,
               picture->height, reinterpret_cast<const char*>(&picture->fourcc));
+        failure = "Failed to setup picture program and buffers";
     } else {
         ALOGD("Picture program was successfully loaded!");
         ALOGD("int %s::onDrawFrame_TakePicture()", mPolicy.processorName);
         // An odd-sized picture keeps its size.
-        order->resultWidth = picture->width;
-        order->resultHeight = picture->height;
+        order->resultWidth = sized->width;
+        order->resultHeight = sized->height;
         Job* job = addJob(std::move(order), finisher);
-        result = mPictureSnapshot->takePicture(picture.get(), nullptr, target.program, *job);
+        result = mPictureSnapshot->takePicture(picture.get(), pip.get(), target.program, *job);
         if (result != kOk) {
             ALOGE("Failed to pass a picture to OpenGL: %d", result);
             dropJob(job);
+            failure = "Failed to take a picture";
         }
     }
     picture.reset();
+    pip.reset();
+    if (failure != nullptr) finisher->captureFailed(result, failure);
     return result;
 }
 

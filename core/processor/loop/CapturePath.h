@@ -32,7 +32,8 @@
 struct CaptureOrder {
     int mode = 0;                       // VexImagingProcessor::CaptureMode
     int arg = 0;                        // the listener's argument (stream results: their EXIF Orientation)
-    PxImagePtr picture;                 // mode 1: the decoded JPEG
+    PxImagePtr picture;                 // mode 1: the decoded JPEG (or the supplied picture)
+    PxImagePtr pip;                     // mode 1 with two cameras: the second camera's picture
     ExifPtr exif;                       // mode 1: the supplied EXIF block (little-endian, no thumbnail)
     std::vector<SegmentCopy> segments;  // mode 1: supplied application segments, in marker-table order
     int resultWidth = 0;                // set when served: the size the result is delivered at
@@ -44,6 +45,12 @@ class CaptureFinisher {
   public:
     virtual ~CaptureFinisher() {}
     virtual void finishCapture(CaptureOrder& order, const PxImage& image) = 0;
+    /// The format the read-back pixels are converted to before finishCapture.
+    virtual int requiredFormat() const { return static_cast<int>(kPxFourccRGBA); }
+    /// A capture that gave no result: a picture that could not be drawn (render thread, with the
+    /// texts "Failed to setup picture program and buffers" and "Failed to take a picture") or pixels
+    /// that could not be converted (converter thread). Nothing by default.
+    virtual void captureFailed(int, const char*) {}
 };
 
 /// What the render thread gives a capture to draw with. The program's draw state for the capture is
@@ -70,6 +77,8 @@ class CapturePath {
         bool logWithoutListener = true;
         /// A supplied JPEG's EXIF block is read for its result (else the order carries none).
         bool readSuppliedExif = true;
+        /// Logged when a snap capture (mode 3) is served; null: as a snapshot.
+        const char* snapCaptureText = nullptr;
     };
     /// Results of preparing a picture besides 0.
     enum : int {

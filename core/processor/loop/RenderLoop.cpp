@@ -27,8 +27,8 @@ constexpr int64_t kWakeRepeatUs = 20000;
 
 }  // namespace
 
-RenderLoop::RenderLoop(const RenderPolicy& policy, RenderClient& client)
-    : android::Thread(true), mPolicy(policy), mClient(client), mWaiter(new RenderWaiter(66)) {
+RenderLoop::RenderLoop(const RenderPolicy& policy, RenderClient& client, const android::sp<android::RefBase>& owner)
+    : android::Thread(true), mPolicy(policy), mClient(client), mOwner(owner), mWaiter(new RenderWaiter(66)) {
     pthread_mutex_init(&mLock, nullptr);
     pthread_condattr_t attributes;
     pthread_condattr_init(&attributes);

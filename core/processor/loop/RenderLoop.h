@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include <utils/RefBase.h>
 #include <utils/StrongPointer.h>
 #include <utils/Thread.h>
 
@@ -93,8 +94,10 @@ class RenderLoop : public android::Thread {
     /// How long destroyAndWait waits for the GL release.
     static constexpr int64_t kDestroyTimeoutUs = 2500000;
 
-    /// client must outlive the thread (the processor joins it before it goes).
-    RenderLoop(const RenderPolicy& policy, RenderClient& client);
+    /// client must outlive the thread (the processor joins it before it goes). owner (may be null) is held
+    /// for as long as the thread object lives, so that a callback dropping the owner's last reference
+    /// from inside a pass leaves what the pass runs in alone.
+    RenderLoop(const RenderPolicy& policy, RenderClient& client, const android::sp<android::RefBase>& owner = nullptr);
     ~RenderLoop() override;
 
     android::status_t start();
@@ -116,6 +119,7 @@ class RenderLoop : public android::Thread {
 
     const RenderPolicy mPolicy;
     RenderClient& mClient;
+    const android::sp<android::RefBase> mOwner;
     std::atomic<int> mPassCount{0};
     android::sp<RenderWaiter> mWaiter;
     std::atomic<bool> mStopRequested{false};

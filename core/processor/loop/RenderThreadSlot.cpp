@@ -3,13 +3,14 @@
 
 #include <log/log.h>
 
-android::status_t RenderThreadSlot::start(const RenderPolicy& policy, RenderClient& client, int line) {
+android::status_t RenderThreadSlot::start(const RenderPolicy& policy, RenderClient& client, int line,
+                                          const android::sp<android::RefBase>& owner) {
     std::lock_guard<std::mutex> lock(mLock);
     if (mThread != nullptr) {
         ALOGE("EGL Error: Render thread is running!! %s:%d", "startRenderThread", line);
         return android::INVALID_OPERATION;
     }
-    mThread = new RenderLoop(policy, client);
+    mThread = new RenderLoop(policy, client, owner);
     return mThread->start();
 }
 
@@ -24,6 +25,11 @@ void RenderThreadSlot::stop() {
     thread->requestExitAndWait();
     std::lock_guard<std::mutex> lock(mLock);
     if (mThread == thread) mThread.clear();
+}
+
+void RenderThreadSlot::letGo() {
+    std::lock_guard<std::mutex> lock(mLock);
+    mThread.clear();
 }
 
 bool RenderThreadSlot::running() {

@@ -8,7 +8,6 @@
 #include <GLES2/gl2.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,12 +35,15 @@
 #include "platform/window/SurfaceWrapper.h"
 #include "platform/work/ImageConverter.h"
 #include "processor/loop/CameraInput.h"
+#include "processor/loop/CapturePath.h"
 #include "processor/loop/PictureRequests.h"
 #include "processor/loop/PreviewOutput.h"
 #include "processor/loop/Recorder.h"
 #include "processor/loop/RenderLoop.h"
+#include "processor/loop/RenderThreadSlot.h"
 #include "processor/manager/ANWCondition.h"
 #include "processor/manager/PictureRelay.h"
+#include "processor/pipeline/DrawState.h"
 
 namespace {
 
@@ -97,20 +99,29 @@ Recorder::Policy recordingPolicy() {
 // camera is drawn with the normal table, and the draw is marked as a capture (the two-camera draw and the
 // picture-in-picture layouts flip by that); save-as-flipped rules only the recording. A picture draws
 // camera 0 with the normal table and camera 1 mirrored. The target has depth, so that 3D effects draw
-// their back parts behind their front parts.
+// their back parts behind their front parts. Requests are the manager's own (a plain mode, and pictures
+// handed over beforehand), so the capture path keeps no request and copies no JPEG sections.
 constexpr EglImage::IMAGE_TYPE kCaptureTarget = EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT_DEPTH;
+CapturePath::Policy capturePolicy() {
+    CapturePath::Policy p = {
+        "OpenGLManager",
+        nullptr,  // keptSegments
+        0,        // keptSegmentCount
+        kCaptureTarget,
+    };
+    p.logWithoutListener = false;
+    p.readSuppliedExif = false;
+    p.snapCaptureText = "EGL: Taking a screenshot of the rendered effect";
+    return p;
+}
 struct PreviewCapture {
     int mode;
-    const char* log;
     const char* trace;
-    const char* initTrace;
     EglProgramManager::DrawType drawType;
 };
 const PreviewCapture kPreviewCaptures[] = {
-    {OpenGLManager::CAPTURE_MODE_SNAPSHOT, "EGL: Taking a snapshot of the rendered effect", "VX-SNAPSHOT",
-     "VX-SNAPSHOT_INIT", EglProgramManager::DRAW_TYPE_SNAPSHOT},
-    {OpenGLManager::CAPTURE_MODE_SCREENSHOT, "EGL: Taking a screenshot of the rendered effect", "VX-SCREENSHOT",
-     "VX-SCREENSHOT_INIT", EglProgramManager::DRAW_TYPE_SNAP_CAPTURE},
+    {OpenGLManager::CAPTURE_MODE_SNAPSHOT, "VX-SNAPSHOT", EglProgramManager::DRAW_TYPE_SNAPSHOT},
+    {OpenGLManager::CAPTURE_MODE_SCREENSHOT, "VX-SCREENSHOT", EglProgramManager::DRAW_TYPE_SNAP_CAPTURE},
 };
 // The still image of a dual shot replaces a camera texture.
 constexpr EglImage::IMAGE_TYPE kStillImageType = EglImage::IMAGE_TYPE_EGLIMAGE_INPUT;
@@ -121,7 +132,6 @@ constexpr int kMaxLongitude = 1800000;
 
 // -----------------------------------------------------------------------------------------------------
 
-constexpr int kNoMemory = -12;    // the snapshot's out-of-memory code, reported as -5
 constexpr int kStartLine = 1130;  // the line the "Render thread is running" error names
 
 const char* boolText(bool value) {
@@ -136,11 +146,39 @@ bool isSingleMode(int cameraMode) {
     return cameraMode >= 10 && cameraMode <= 19;
 }
 
+/// A picture (camera 0 at w0 x h0, camera 1 at w1 x h1; 0: as camera 0) drawn whole at camera 0's size:
+/// camera 0 with the normal table, camera 1 mirrored.
+DrawState pictureState(int w0, int h0, int w1, int h1) {
+    DrawState state;
+    state.camera(w0, h0, w1, h1)
+        .target(w0, h0, EglProgramManager::DRAW_TYPE_PICTURE)
+        .geometries(EglProgramManager::GEOMETRY_TYPE_NORMAL, EglProgramManager::GEOMETRY_TYPE_MIRROR);
+    return state;
+}
+
+/// Hands the captures' images to the picture relay, in its listener's format and with the snapshot's
+/// timestamp; a capture that could not be served or converted reaches it as an error report.
+class RelayFinisher : public CaptureFinisher {
+  public:
+    explicit RelayFinisher(const android::sp<PictureRelay>& relay) : mRelay(relay) {}
+    void finishCapture(CaptureOrder&, const PxImage& image) override {
+        mRelay->onFrameProcessed(image, EglSnapShot::kCaptureTimestamp);
+    }
+    int requiredFormat() const override { return mRelay->requiredFormat(); }
+    void captureFailed(int code, const char* message) override { mRelay->onProcessingError(code, message); }
+
+  private:
+    const android::sp<PictureRelay> mRelay;
+};
+
 }  // namespace
 
 /// Everything of a manager (hidden: only the exported class is the library's interface). Callers'
 /// operations on any thread; the RenderClient steps and the operations marked render thread on the render
-/// loop's thread only.
+/// loop's thread only. The shared pieces do the work of a streaming processor (thread slot, preview
+/// output, recorder, capture path, draw states); what is the manager's own is its two camera windows with
+/// their handshake, the dual-shot still, its picture requests and relay, and the interval and motion
+/// gates of its recording.
 class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderClient, public virtual android::RefBase {
   public:
     Impl();
@@ -155,7 +193,7 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     void notifyGLSurfaceConnectionComplete();
     int flushCameraSource();
     void previewRequestRender();
-    void requestRender();
+    void requestRender() { mThread.requestRender(); }
     void stopPreview();
     int setFilter(VexFilter* filter, const VexImaging* handle);
     void setOnPictureListener(OnFrameListener* listener) { mRelay->setTarget(listener); }
@@ -173,7 +211,6 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     void onTakePicture(CaptureMode mode) {
         std::lock_guard<std::mutex> lock(mCaptureLock);
         mPendingCapture = mode;
-        ++mCaptureRequests;
     }
     void releaseCommon();
 
@@ -195,10 +232,12 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
 
     // RenderClient.
     void initializeEGLEnv() override;
+    /// Makes the camera windows and waits in the handshake.
     int attachCameraInput() override;
     bool initializeGL() override;
     bool takeUpChanges() override;
     int bindPreview() override { return mOutput.bind(); }
+    /// Both cameras, or the dual-shot still in one camera's place.
     LatchResult latchCamera(bool first) override;
     void updateTransform() override {}
     void drawFrame() override { onDrawFrame(); }
@@ -208,10 +247,10 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     void releaseFromGL() override;
     void wakeCameraInput() override { previewRequestRender(); }
     bool isRecording() override { return mRecorder.recording() || mTrackRecording.load(); }
+    /// Ends a handshake the render thread (or a caller) still waits in.
     void onStopRequested() override;
 
   private:
-    class RenderThread;
     /// The interval and motion gates of the recording. Render thread.
     class Gate : public Recorder::Gate {
       public:
@@ -222,31 +261,50 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
       private:
         Impl& mImpl;
     };
+    /// What the draws are made from.
+    struct Sizes {
+        int cameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
+        int cameraWidth[2] = {0, 0};
+        int cameraHeight[2] = {0, 0};
+        int previewWidth = 0;
+        int previewHeight = 0;
+        int recordingWidth = 0;  // multi-track mode
+        int recordingHeight = 0;
+    };
 
-    int cameraMode();
+    Sizes sizes();
+    int cameraMode() { return sizes().cameraMode; }
     android::sp<SurfaceWrapper> cameraSource(int id);
+    android::sp<ANWCondition> connection();
+    android::sp<EglProgramManager> program();
+    android::sp<ImageConverter> converter();
+
+    /// The preview as the cameras come, into a target of width x height (the preview surface, or the
+    /// recording's frame buffer).
+    static DrawState previewState(const Sizes& s, int width, int height);
+    /// A snapshot or screenshot: the preview drawn again, camera 0 upright.
+    static DrawState previewCaptureState(const Sizes& s, EglProgramManager::DrawType type);
+    /// The preview takes the surface's size (logged).
+    void takeUpPreviewSize();
+
     // Latches a camera window as the pass asks; nothing without a window.
     void latch(const android::sp<SurfaceWrapper>& source, bool first);
     // Binds the still image on the active unit for dual-shot mode (made on demand). False when it cannot
     // be made.
     bool bindStillImage(int dualShotMode);
     void dropStillImage();
-    android::sp<ImageConverter> converter();
-    // Makes a snapshot target of width x height; null (logged) when it cannot be initialized.
-    android::sp<EglSnapShot> makeSnapshot(int width, int height, int* result);
-    int servePreviewCapture(const PreviewCapture& kind);
-    int servePicture();
-    /// Clears the pending capture unless a request was made since the one being served was read.
-    void endCapture(int served);
 
-    std::mutex mLock;  // sizes, camera mode, windows, pictures, converter, handshake, filter, program
-    int mCameraMode = EglProgramManager::CAMERA_MODE_SINGLE;
-    int mCameraWidth[2] = {0, 0};
-    int mCameraHeight[2] = {0, 0};
-    int mPreviewWidth = 0;
-    int mPreviewHeight = 0;
-    int mRecordingWidth = 0;
-    int mRecordingHeight = 0;
+    /// Takes the pending capture of mode (for a picture, with its pictures); false when another request
+    /// replaced it, or a picture request has no base picture yet (it stays pending).
+    bool takeRequest(int mode, PxImagePtr* base, PxImagePtr* pip);
+    /// The pictures fit the camera mode (else logged, -3).
+    int checkPictures(const PxImage* base, const PxImage* pip);
+    CaptureTarget captureTarget(const android::sp<EglProgramManager>& program, const Sizes& s);
+    int servePreviewCapture(const android::sp<EglProgramManager>& program, const PreviewCapture& kind);
+    int servePicture(const android::sp<EglProgramManager>& program, PxImagePtr base, PxImagePtr pip);
+
+    std::mutex mLock;  // sizes, windows, pictures, converter, handshake, filter, program, output file
+    Sizes mSizes;
     PxImagePtr mBasePicture;
     PxImagePtr mPipPicture;
     android::sp<ImageConverter> mConverter;
@@ -262,47 +320,31 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     std::atomic<bool> mSaveAsFlipped{false};
     std::atomic<bool> mMultiTrackMode{false};
     std::atomic<bool> mTrackRecording{false};  // multi-track mode's recording state
-    // The pending capture and the count of requests so far: a request made while another of the same
-    // mode is served is told from it by the count, and stays for the next pass.
-    std::mutex mCaptureLock;
+    std::mutex mCaptureLock;                   // taken before mLock where both are held
     int mPendingCapture = CAPTURE_MODE_NONE;
-    unsigned mCaptureRequests = 0;
-    unsigned mServedRequest = 0;  // render thread: the count when the capture being served was read
     std::atomic<int> mDualShotMode{0};
     std::atomic<int> mRecordingInterval{-1};
     std::atomic<int> mMotionFrames{0};
 
-    std::mutex mThreadLock;
-    android::sp<RenderLoop> mRenderThread;
+    std::mutex mStartLock;  // a start and its handshake's set-up as one
+    RenderThreadSlot mThread;
     std::atomic<pthread_t> mGlThread{0};
     std::atomic<bool> mGlRunning{false};
     std::atomic<bool> mStopFromInside{false};  // release() was called on the render thread
 
     PreviewOutput mOutput;
     const android::sp<PictureRelay> mRelay;
+    const std::shared_ptr<CaptureFinisher> mFinisher;  // also held by the captures on their way
+    CapturePath mCaptures;
     Recorder mRecorder;
     Gate mGate;
 
     // Render thread only.
     android::sp<ANWCondition> mThreadConnection;  // the handshake of the running thread
-    android::sp<EglSnapShot> mPictureSnapshot;
-    android::sp<EglSnapShot> mSnapshot;
-    android::sp<EglSnapShot> mScreenshot;
     android::sp<EglImage> mStillImage;
     int mStillImageMode = 0;  // the dual-shot mode the still image was made for
     bool mMultiTrackStarted = false;
     int64_t mLastRecordedMs = 0;
-};
-
-/// The manager's render loop. The thread object holds the manager for as long as it lives, so that a
-/// listener dropping the last reference from inside a callback of the pass leaves what the pass runs in
-/// alone: the manager then goes when the thread has ended, on its own thread, without joining it.
-class __attribute__((visibility("hidden"))) OpenGLManager::Impl::RenderThread : public RenderLoop {
-  public:
-    explicit RenderThread(const android::sp<Impl>& manager) : RenderLoop(kRenderPolicy, *manager), mManager(manager) {}
-
-  private:
-    const android::sp<Impl> mManager;
 };
 
 // --- Construction and release --------------------------------------------------------------------------
@@ -311,6 +353,8 @@ OpenGLManager::Impl::Impl()
     : mConverter(ImageConverter::createAsyncConverter()),
       mOutput(kOutputPolicy),
       mRelay(new PictureRelay()),
+      mFinisher(std::make_shared<RelayFinisher>(mRelay)),
+      mCaptures(capturePolicy()),
       mRecorder(recordingPolicy()),
       mGate(*this) {}
 
@@ -318,22 +362,18 @@ OpenGLManager::Impl::~Impl() = default;
 
 int OpenGLManager::Impl::release() {
     ALOGD("OpenGLManager::release");
-    android::sp<RenderLoop> thread;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        thread = mRenderThread;
-    }
-    if (thread != nullptr) {
+    if (mThread.running()) {
         if (onRenderThread()) {
             // From a listener called on the render thread, which cannot wait for itself: the thread stops
             // after this pass; a release from another thread (or the last reference) joins it.
             mStopFromInside = true;
             return kOk;
         }
-        thread->destroyAndWait();
-        thread->requestExitAndWait();
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        if (mRenderThread == thread) mRenderThread.clear();
+        // A render thread blocked posting a capture behind the delivery in progress (this release may be
+        // made from inside it) goes on at once, so that it can stop.
+        const android::sp<ImageConverter> posting = converter();
+        if (posting != nullptr) posting->close();
+        mThread.stop();
     }
     releaseCommon();
     return kOk;
@@ -357,50 +397,49 @@ void OpenGLManager::Impl::releaseCommon() {
         mBasePicture.reset();
         mPipPicture.reset();
     }
+    mCaptures.clear();
     mOutput.drop(false);
     if (connection != nullptr) connection->abandon();
     converter.clear();
 }
 
 void OpenGLManager::Impl::startRenderThread() {
-    std::lock_guard<std::mutex> threadLock(mThreadLock);
-    if (mRenderThread != nullptr) {
-        ALOGE("EGL Error: Render thread is running!! %s:%d", "startRenderThread", kStartLine);
+    std::lock_guard<std::mutex> starting(mStartLock);
+    if (mThread.running()) {
+        // Refused and logged by the slot; the running thread keeps its handshake.
+        mThread.start(kRenderPolicy, *this, kStartLine);
         return;
     }
-    android::sp<ANWCondition> connection = new ANWCondition();
+    android::sp<ANWCondition> next = new ANWCondition();
     {
         std::lock_guard<std::mutex> lock(mLock);
-        mConnection = connection;
+        mConnection = next;
         // A manager started again after a release gets what the release dropped.
         if (mConverter == nullptr) mConverter = ImageConverter::createAsyncConverter();
     }
-    mThreadConnection = connection;
+    mThreadConnection = next;
     mDualShotMode = 0;
     mStopFromInside = false;
-    mRenderThread = new RenderThread(this);
-    if (mRenderThread->start() != android::OK) {
+    // The thread holds the manager for as long as it lives, so that a listener dropping the last
+    // reference from inside a callback of the pass leaves what the pass runs in alone: the manager then
+    // goes when the thread has ended, on its own thread, without joining it.
+    if (mThread.start(kRenderPolicy, *this, kStartLine, this) != android::OK) {
         // No thread will make the windows: nobody may wait for them.
         ALOGE("EGL Error: Render thread could not be started %s:%d", "startRenderThread", kStartLine);
-        connection->abandon();
+        next->abandon();
     }
 }
 
 void OpenGLManager::Impl::onStopRequested() {
-    // Ends a handshake the render thread (or a caller) still waits in.
-    android::sp<ANWCondition> connection;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        connection = mConnection;
-    }
-    if (connection != nullptr) connection->abandon();
+    const android::sp<ANWCondition> handshake = connection();
+    if (handshake != nullptr) handshake->abandon();
 }
 
 // --- Configuration ---------------------------------------------------------------------------------------
 
-int OpenGLManager::Impl::cameraMode() {
+OpenGLManager::Impl::Sizes OpenGLManager::Impl::sizes() {
     std::lock_guard<std::mutex> lock(mLock);
-    return mCameraMode;
+    return mSizes;
 }
 
 android::sp<SurfaceWrapper> OpenGLManager::Impl::cameraSource(int id) {
@@ -408,22 +447,36 @@ android::sp<SurfaceWrapper> OpenGLManager::Impl::cameraSource(int id) {
     return mCameraSource[id == 1 ? 1 : 0];
 }
 
+android::sp<ANWCondition> OpenGLManager::Impl::connection() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mConnection;
+}
+
+android::sp<EglProgramManager> OpenGLManager::Impl::program() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mProgram;
+}
+
+android::sp<ImageConverter> OpenGLManager::Impl::converter() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mConverter;
+}
+
+// The sizes are read by the render thread before each draw, which sets the program's state from them.
+
 void OpenGLManager::Impl::setPreviewWindow(const android::sp<ANativeWindow>& window, int cameraMode) {
     {
         std::lock_guard<std::mutex> lock(mLock);
-        mCameraMode = cameraMode;
+        mSizes.cameraMode = cameraMode;
         if (window != nullptr) {
-            mPreviewWidth = ANativeWindow_getWidth(window.get());
-            mPreviewHeight = ANativeWindow_getHeight(window.get());
-            if (mProgram != nullptr) {
-                mProgram->setPreviewGeometry(mPreviewWidth, mPreviewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
-            }
-            ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", mPreviewWidth, mPreviewHeight,
+            mSizes.previewWidth = ANativeWindow_getWidth(window.get());
+            mSizes.previewHeight = ANativeWindow_getHeight(window.get());
+            ALOGD("EGL: VexCamera native window geometry %dx%d [%p]", mSizes.previewWidth, mSizes.previewHeight,
                   static_cast<void*>(window.get()));
         } else {
             ALOGD("EGL: called OpenGLManager::setPreviewWindow with NULL window");
-            mPreviewWidth = 0;
-            mPreviewHeight = 0;
+            mSizes.previewWidth = 0;
+            mSizes.previewHeight = 0;
         }
     }
     // The render thread remakes (or releases) its preview surface on its own context.
@@ -432,18 +485,16 @@ void OpenGLManager::Impl::setPreviewWindow(const android::sp<ANativeWindow>& win
 
 void OpenGLManager::Impl::setCameraSize(int w0, int h0, int w1, int h1) {
     std::lock_guard<std::mutex> lock(mLock);
-    mCameraWidth[0] = w0;
-    mCameraHeight[0] = h0;
-    mCameraWidth[1] = w1;
-    mCameraHeight[1] = h1;
-    if (mProgram != nullptr) mProgram->setCameraGeometry(w0, h0, w1, h1);
+    mSizes.cameraWidth[0] = w0;
+    mSizes.cameraHeight[0] = h0;
+    mSizes.cameraWidth[1] = w1;
+    mSizes.cameraHeight[1] = h1;
 }
 
 void OpenGLManager::Impl::setPreviewSize(int width, int height) {
     std::lock_guard<std::mutex> lock(mLock);
-    mPreviewWidth = width;
-    mPreviewHeight = height;
-    if (mProgram != nullptr) mProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+    mSizes.previewWidth = width;
+    mSizes.previewHeight = height;
 }
 
 android::sp<ANativeWindow> OpenGLManager::Impl::getNewPreviewWindowForOpenGL(int id) {
@@ -451,17 +502,13 @@ android::sp<ANativeWindow> OpenGLManager::Impl::getNewPreviewWindowForOpenGL(int
         ALOGE("%s: invalid id %d", "getNewPreviewWindowForOpenGL", id);
         return nullptr;
     }
-    android::sp<ANWCondition> connection;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        connection = mConnection;
-    }
-    if (connection == nullptr || !connection->waitAvailable()) return nullptr;
+    const android::sp<ANWCondition> handshake = connection();
+    if (handshake == nullptr || !handshake->waitAvailable()) return nullptr;
     android::sp<SurfaceWrapper> source;
     {
         std::lock_guard<std::mutex> lock(mLock);
         // Camera 1 has a window only in mode 20.
-        if (id == 0 || mCameraMode == EglProgramManager::CAMERA_MODE_DUAL) source = mCameraSource[id];
+        if (id == 0 || mSizes.cameraMode == EglProgramManager::CAMERA_MODE_DUAL) source = mCameraSource[id];
     }
     android::sp<ANativeWindow> window = source != nullptr ? source->getANativeWindow() : nullptr;
     if (id == 0) {
@@ -473,12 +520,8 @@ android::sp<ANativeWindow> OpenGLManager::Impl::getNewPreviewWindowForOpenGL(int
 }
 
 void OpenGLManager::Impl::notifyGLSurfaceConnectionComplete() {
-    android::sp<ANWCondition> connection;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        connection = mConnection;
-    }
-    if (connection != nullptr) connection->notifyConnected();
+    const android::sp<ANWCondition> handshake = connection();
+    if (handshake != nullptr) handshake->notifyConnected();
 }
 
 int OpenGLManager::Impl::flushCameraSource() {
@@ -494,15 +537,6 @@ void OpenGLManager::Impl::previewRequestRender() {
         android::sp<SurfaceWrapper> source = cameraSource(id);
         if (source != nullptr) source->requestRender();
     }
-}
-
-void OpenGLManager::Impl::requestRender() {
-    android::sp<RenderLoop> thread;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        thread = mRenderThread;
-    }
-    if (thread != nullptr) thread->requestRender();
 }
 
 void OpenGLManager::Impl::stopPreview() {
@@ -544,14 +578,9 @@ int OpenGLManager::Impl::setRecordingSurface(const android::sp<android::IGraphic
     ALOGD("EGL: Called setRecordingSurface: %p", static_cast<void*>(producer.get()));
     if (mMultiTrackMode) return kOk;
     const android::sp<ANativeWindow> window = mOutput.window();
-    const bool hasWindow = window != nullptr;
-    const void* program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram.get();
-    }
+    const android::sp<EglProgramManager> built = program();
     bool stopped = false;
-    const int result = mRecorder.setSurface(producer, hasWindow, program, &stopped, window.get());
+    const int result = mRecorder.setSurface(producer, window != nullptr, built.get(), &stopped, window.get());
     if (stopped) requestRender();
     return result;
 }
@@ -572,8 +601,8 @@ void OpenGLManager::Impl::setVexRecordingMode(int mode, int width, int height) {
                   static_cast<void*>(window.get()), static_cast<void*>(mProgram.get()));
             return;
         }
-        mRecordingWidth = width;
-        mRecordingHeight = height;
+        mSizes.recordingWidth = width;
+        mSizes.recordingHeight = height;
         mTrackRecording = true;
     }
 }
@@ -594,8 +623,7 @@ int OpenGLManager::Impl::setRecordingMotion(int on) {
 }
 
 void OpenGLManager::Impl::setDualShotAsyncCapture(int mode) {
-    std::lock_guard<std::mutex> lock(mThreadLock);
-    if (mRenderThread != nullptr) mDualShotMode = mode;
+    if (mThread.running()) mDualShotMode = mode;
 }
 
 int OpenGLManager::Impl::setOption(const char* name, const char* value) {
@@ -635,21 +663,11 @@ void OpenGLManager::Impl::vexImagingSetCallback(void (*callback)(const char*, vo
 int OpenGLManager::Impl::applyToPicture(PxImage* base, PxImage* pip) {
     ATRACE_NAME("VX-applyToPicture");
     ALOGD("EGL: OpenGLManager::applyToPicture %p, %p", static_cast<void*>(base), static_cast<void*>(pip));
-    bool stopped;
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        stopped = mRenderThread == nullptr || mRenderThread->hasRequestedStop();
-    }
-    if (!PictureRequests::admitted("OpenGLManager", stopped, mRelay->hasTarget())) return kNotRunning;
+    if (!PictureRequests::admitted("OpenGLManager", mThread.stopped(), mRelay->hasTarget())) return kNotRunning;
     std::lock_guard<std::mutex> lock(mLock);
     mBasePicture.reset(base);
     mPipPicture.reset(pip);
     return kOk;
-}
-
-android::sp<ImageConverter> OpenGLManager::Impl::converter() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mConverter;
 }
 
 // --- Render thread: set-up -------------------------------------------------------------------------------
@@ -670,22 +688,16 @@ int OpenGLManager::Impl::attachCameraInput() {
 }
 
 int OpenGLManager::Impl::setCameraSource(int id) {
-    int mode, width, height;
     int slot = 0;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mode = mCameraMode;
-        if (id != 0 && mode == EglProgramManager::CAMERA_MODE_DUAL) {
-            if (id != 1) {
-                ALOGE("%s: invalid id or state: id = %d", "setCameraSource", id);
-                return kBadState;
-            }
-            slot = 1;
+    const Sizes s = sizes();
+    if (id != 0 && s.cameraMode == EglProgramManager::CAMERA_MODE_DUAL) {
+        if (id != 1) {
+            ALOGE("%s: invalid id or state: id = %d", "setCameraSource", id);
+            return kBadState;
         }
-        width = mCameraWidth[slot];
-        height = mCameraHeight[slot];
+        slot = 1;
     }
-    android::sp<SurfaceWrapper> source = new SurfaceWrapper(slot, width, height);
+    android::sp<SurfaceWrapper> source = new SurfaceWrapper(slot, s.cameraWidth[slot], s.cameraHeight[slot]);
     source->initialize();
     android::sp<SurfaceWrapper> old;
     {
@@ -714,86 +726,74 @@ void OpenGLManager::Impl::latch(const android::sp<SurfaceWrapper>& source, bool 
 bool OpenGLManager::Impl::initializeGL() {
     // A handshake abandoned by a release: nothing is built, the pass releases what exists.
     if (mThreadConnection != nullptr && mThreadConnection->abandoned()) return false;
-    android::sp<EglProgramManager> program = EglProgramManager::create(0);
-    int mode;
-    VexFilter* filter;
+    android::sp<EglProgramManager> built = EglProgramManager::create(0);
     {
         std::lock_guard<std::mutex> lock(mLock);
-        mProgram = program;
-        mode = mCameraMode;
-        filter = mFilter;
-        program->setFilter(filter);
+        mProgram = built;
+        built->setFilter(mFilter);
     }
     setupPreviewGeometry(false);
-    if (program->initialize(mode, false) != kOk) {
+    if (built->initialize(cameraMode(), false) != kOk) {
         ALOGE("EGL: Program could not be loaded.");
         return false;
     }
     initializeRecordingFBO();
-    int width, height;
+    const Sizes s = sizes();
+    // Neither program gets the save-as-flipped flag: it rules the recording copy only.
+    return mRecorder.initializeCopyProgram(0, s.previewWidth, s.previewHeight, false);
+}
+
+DrawState OpenGLManager::Impl::previewState(const Sizes& s, int width, int height) {
+    // The two-camera draw turns camera 1 by half a turn; one camera is turned so for the front camera.
+    const bool front = s.cameraMode == EglProgramManager::CAMERA_MODE_SINGLE_FRONT;
+    DrawState state;
+    state.camera(s.cameraWidth[0], s.cameraHeight[0], s.cameraWidth[1], s.cameraHeight[1])
+        .target(width, height, EglProgramManager::DRAW_TYPE_PREVIEW)
+        .geometries(front ? EglProgramManager::GEOMETRY_TYPE_ROTATE_180 : EglProgramManager::GEOMETRY_TYPE_FLIP,
+                    EglProgramManager::GEOMETRY_TYPE_ROTATE_180);
+    return state;
+}
+
+DrawState OpenGLManager::Impl::previewCaptureState(const Sizes& s, EglProgramManager::DrawType type) {
+    DrawState state = previewState(s, s.previewWidth, s.previewHeight);
+    state.target(s.previewWidth, s.previewHeight, type);
+    state.geometry[0] = EglProgramManager::GEOMETRY_TYPE_NORMAL;
+    return state;
+}
+
+void OpenGLManager::Impl::takeUpPreviewSize() {
+    const int width = mOutput.width();
+    const int height = mOutput.height();
     {
         std::lock_guard<std::mutex> lock(mLock);
-        width = mPreviewWidth;
-        height = mPreviewHeight;
+        mSizes.previewWidth = width;
+        mSizes.previewHeight = height;
     }
-    // Neither program gets the save-as-flipped flag: it rules the recording copy only.
-    return mRecorder.initializeCopyProgram(0, width, height, false);
+    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mOutput.surfaceWindow()));
 }
 
 void OpenGLManager::Impl::setupPreviewGeometry(bool recording) {
-    android::sp<EglProgramManager> program;
-    int mode, w0, h0, w1, h1, width, height;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-        mode = mCameraMode;
-        w0 = mCameraWidth[0];
-        h0 = mCameraHeight[0];
-        w1 = mCameraWidth[1];
-        h1 = mCameraHeight[1];
-        width = mRecordingWidth;
-        height = mRecordingHeight;
-    }
-    if (program == nullptr) return;
-    if (mode == EglProgramManager::CAMERA_MODE_DUAL) {
-        program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_FLIP, 0);
-        program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_ROTATE_180, 1);
-    } else {
-        program->setCameraGeometryType(mode == EglProgramManager::CAMERA_MODE_SINGLE_FRONT
-                                           ? EglProgramManager::GEOMETRY_TYPE_ROTATE_180
-                                           : EglProgramManager::GEOMETRY_TYPE_FLIP,
-                                       0);
-    }
+    const android::sp<EglProgramManager> built = program();
+    if (built == nullptr) return;
+    if (!recording) takeUpPreviewSize();
+    const Sizes s = sizes();
+    DrawState state = previewState(s, s.previewWidth, s.previewHeight);
+    // Multi-track mode's recording: the camera as drawn at the recording's size.
     if (recording) {
-        program->setCameraGeometry(width, height, 0, 0);
-        program->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
-        return;
+        state.camera(s.recordingWidth, s.recordingHeight)
+            .target(s.recordingWidth, s.recordingHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
     }
-    width = mOutput.width();
-    height = mOutput.height();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = width;
-        mPreviewHeight = height;
-    }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mOutput.surfaceWindow()));
-    program->setCameraGeometry(w0, h0, w1, h1);
-    program->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+    state.applyTo(*built);
 }
 
 bool OpenGLManager::Impl::initializeRecordingFBO() {
-    int width, height;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        width = mPreviewWidth;
-        height = mPreviewHeight;
-    }
-    return mRecorder.initializeFrameBuffer(0, 0, width, height);
+    const Sizes s = sizes();
+    return mRecorder.initializeFrameBuffer(0, 0, s.previewWidth, s.previewHeight);
 }
 
 bool OpenGLManager::Impl::takeUpChanges() {
     if (mOutput.takeUp() == PreviewOutput::REMADE && mOutput.surface() != nullptr) {
-        setupPreviewGeometry(false);
+        if (program() != nullptr) takeUpPreviewSize();
         initializeRecordingFBO();
     }
     // Without a window the swap reports the release in progress and the loop stops.
@@ -912,38 +912,26 @@ int OpenGLManager::Impl::initializeStillImageDualAsync() {
 
 int OpenGLManager::Impl::onDrawFrame() {
     ATRACE_NAME("VX-onDrawFrame");
-    android::sp<EglProgramManager> program;
-    int width, height, mode;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-        width = mPreviewWidth;
-        height = mPreviewHeight;
-        mode = mCameraMode;
-    }
-    if (program == nullptr) return kOk;
+    const android::sp<EglProgramManager> built = program();
+    if (built == nullptr) return kOk;
+    const Sizes s = sizes();
     int frameWidth = 0, frameHeight = 0;
     if (mRecorder.active() && mRecorder.frameBufferSize(&frameWidth, &frameHeight)) {
-        program->setPreviewGeometry(frameWidth, frameHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
-        const bool drawn = mRecorder.drawThroughFrameBuffer(program, width, height, mode, mSaveAsFlipped);
-        program->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
-        if (drawn) return kOk;
+        previewState(s, frameWidth, frameHeight).applyTo(*built);
+        if (mRecorder.drawThroughFrameBuffer(built, s.previewWidth, s.previewHeight, s.cameraMode, mSaveAsFlipped)) {
+            return kOk;
+        }
     }
-    program->onDrawFrame();
+    previewState(s, s.previewWidth, s.previewHeight).applyTo(*built);
+    built->onDrawFrame();
     return kOk;
 }
 
 int OpenGLManager::Impl::onDrawFrameMirroring(bool recording) {
     // The recorder's own copy: its frame buffer at the recording's size and mirror geometry, or at the
     // preview size as drawn.
-    int width, height, mode;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        width = mPreviewWidth;
-        height = mPreviewHeight;
-        mode = mCameraMode;
-    }
-    return mRecorder.copy(recording, width, height, mode, mSaveAsFlipped);
+    const Sizes s = sizes();
+    return mRecorder.copy(recording, s.previewWidth, s.previewHeight, s.cameraMode, mSaveAsFlipped);
 }
 
 RenderClient::SwapResult OpenGLManager::Impl::swapPreview() {
@@ -979,26 +967,21 @@ void OpenGLManager::Impl::serveRecording(int64_t) {
 }
 
 int OpenGLManager::Impl::onDrawFrameRecording() {
+    const Sizes s = sizes();
     Recorder::Frame frame;
     frame.environment = mOutput.environment();
     frame.previewSurface = mOutput.surface();
+    frame.hasPreviewWindow = mOutput.hasWindow() && mOutput.surfaceWindow() != nullptr;
+    frame.cameraMode = s.cameraMode;
     frame.saveAsFlipped = mSaveAsFlipped;
     frame.gate = &mGate;
-    int width, height;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        frame.cameraMode = mCameraMode;
-        width = mPreviewWidth;
-        height = mPreviewHeight;
-    }
-    const int oldWidth = width;
-    const int oldHeight = height;
-    frame.hasPreviewWindow = mOutput.hasWindow() && mOutput.surfaceWindow() != nullptr;
+    int width = s.previewWidth;
+    int height = s.previewHeight;
     const int result = mRecorder.step(frame, &width, &height);
-    if (width != oldWidth || height != oldHeight) {
+    if (width != s.previewWidth || height != s.previewHeight) {
         std::lock_guard<std::mutex> lock(mLock);
-        mPreviewWidth = width;
-        mPreviewHeight = height;
+        mSizes.previewWidth = width;
+        mSizes.previewHeight = height;
     }
     return result;
 }
@@ -1024,29 +1007,24 @@ int OpenGLManager::Impl::onDrawFrameMediaCodecRecording() {
 // --- Render thread: captures -----------------------------------------------------------------------------
 
 void OpenGLManager::Impl::serveCapture() {
+    // Lets go of finished captures and of kept targets unused for a while; the requests are the
+    // manager's own, so the path has none pending.
+    mCaptures.takePending(true);
     onDrawFrameTakePicture();
     mRelay->flushErrors();
 }
 
-android::sp<EglSnapShot> OpenGLManager::Impl::makeSnapshot(int width, int height, int* result) {
-    android::sp<ImageConverter> target = converter();
-    if (target == nullptr) {
-        *result = kErrorGL;
-        return nullptr;
+bool OpenGLManager::Impl::takeRequest(int mode, PxImagePtr* base, PxImagePtr* pip) {
+    std::lock_guard<std::mutex> requests(mCaptureLock);
+    if (mPendingCapture != mode) return false;
+    if (mode == CAPTURE_MODE_PICTURE) {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mBasePicture == nullptr) return false;
+        *base = std::move(mBasePicture);
+        *pip = std::move(mPipPicture);
     }
-    android::sp<EglSnapShot> snapshot = EglSnapShot::create(mOutput.display(), width, height, target, kCaptureTarget);
-    *result = snapshot->initialize();
-    if (*result != kOk) {
-        snapshot->release();
-        return nullptr;
-    }
-    return snapshot;
-}
-
-void OpenGLManager::Impl::endCapture(int served) {
-    // A request made while this one was served stays for the next pass.
-    std::lock_guard<std::mutex> lock(mCaptureLock);
-    if (mCaptureRequests == mServedRequest && mPendingCapture == served) mPendingCapture = CAPTURE_MODE_NONE;
+    mPendingCapture = CAPTURE_MODE_NONE;
+    return true;
 }
 
 int OpenGLManager::Impl::onDrawFrameTakePicture() {
@@ -1054,161 +1032,98 @@ int OpenGLManager::Impl::onDrawFrameTakePicture() {
     {
         std::lock_guard<std::mutex> lock(mCaptureLock);
         pending = mPendingCapture;
-        mServedRequest = mCaptureRequests;
     }
     if (pending == CAPTURE_MODE_NONE || !mRelay->hasTarget()) return kOk;
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-    }
-    if (program == nullptr) return kOk;
-    switch (pending) {
-        case CAPTURE_MODE_PICTURE:
-            return servePicture();
-        default:
-            for (const PreviewCapture& kind : kPreviewCaptures) {
-                if (kind.mode == pending) return servePreviewCapture(kind);
-            }
-            endCapture(pending);
-            return kOk;
-    }
-}
-
-int OpenGLManager::Impl::servePreviewCapture(const PreviewCapture& kind) {
-    ALOGD("%s", kind.log);
-    ATRACE_NAME(kind.trace);
-    android::sp<EglSnapShot>& target = kind.mode == CAPTURE_MODE_SCREENSHOT ? mScreenshot : mSnapshot;
-    if (target != nullptr) target->release();
-    target.clear();
-    int width, height;
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        width = mPreviewWidth;
-        height = mPreviewHeight;
-        program = mProgram;
-    }
-    int result;
-    {
-        ATRACE_NAME(kind.initTrace);
-        target = makeSnapshot(width, height, &result);
-    }
-    if (target == nullptr) {
-        ALOGE("EGL: Could not create snapshot FBO: %d", result);
-        endCapture(kind.mode);
-        return kErrorGL;
-    }
-    program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-    program->setPreviewGeometry(width, height, kind.drawType);
-    result = target->snapShot(program, *mRelay);
-    if (result != kOk) ALOGE("EGL: Asynchronous picture failed: %d", result);
-    setupPreviewGeometry(false);
-    endCapture(kind.mode);
-    return result;
-}
-
-int OpenGLManager::Impl::servePicture() {
-    ALOGD("EGL: Taking a picture");
+    const android::sp<EglProgramManager> built = program();
+    if (built == nullptr) return kOk;
     PxImagePtr base;
     PxImagePtr pip;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        if (mBasePicture == nullptr) return kOk;  // stays pending
-        base = std::move(mBasePicture);
-        pip = std::move(mPipPicture);
+    // A request made while this one is served stays for the next pass.
+    if (!takeRequest(pending, &base, &pip)) {
+        if (pending == CAPTURE_MODE_PICTURE) ALOGD("EGL: Taking a picture");  // waits for its picture
+        return kOk;
     }
+    if (pending == CAPTURE_MODE_PICTURE) return servePicture(built, std::move(base), std::move(pip));
+    for (const PreviewCapture& kind : kPreviewCaptures) {
+        if (kind.mode == pending) return servePreviewCapture(built, kind);
+    }
+    return kOk;
+}
+
+CaptureTarget OpenGLManager::Impl::captureTarget(const android::sp<EglProgramManager>& program, const Sizes& s) {
+    CaptureTarget target;
+    target.display = mOutput.display();
+    target.program = program;
+    target.converter = converter();
+    target.previewWidth = s.previewWidth;
+    target.previewHeight = s.previewHeight;
+    target.snapshotResultWidth = s.previewWidth;
+    target.snapshotResultHeight = s.previewHeight;
+    return target;
+}
+
+int OpenGLManager::Impl::servePreviewCapture(const android::sp<EglProgramManager>& program,
+                                             const PreviewCapture& kind) {
+    ATRACE_NAME(kind.trace);
+    const Sizes s = sizes();
+    previewCaptureState(s, kind.drawType).applyTo(*program);
+    std::unique_ptr<CaptureOrder> order(new CaptureOrder());
+    order->mode = kind.mode;
+    return mCaptures.serve(std::move(order), captureTarget(program, s), mFinisher);
+}
+
+int OpenGLManager::Impl::checkPictures(const PxImage* base, const PxImage* pip) {
+    const int mode = cameraMode();
+    const bool dual = isDualMode(mode);
+    if ((dual && (base == nullptr || pip == nullptr)) || (isSingleMode(mode) && base == nullptr) ||
+        (!dual && !isSingleMode(mode))) {
+        ALOGE("Incompatible input: dual camera is %s, basePicture = %p, pipPicture = %p", boolText(dual),
+              static_cast<const void*>(base), static_cast<const void*>(pip));
+        return kBadState;
+    }
+    return kOk;
+}
+
+int OpenGLManager::Impl::servePicture(const android::sp<EglProgramManager>& program, PxImagePtr base, PxImagePtr pip) {
     ATRACE_NAME("VX-TAKEPICTURE");
-    int result;
-    {
-        ATRACE_NAME("VX-TAKEPICTURE_INIT");
-        result = setupPictureEnv(base.get(), pip.get());
-    }
+    int result = checkPictures(base.get(), pip.get());
     if (result != kOk) {
         ALOGE("Could not setup a new GL environnment for a picture of size %dx%d '%4.4s'", base->width, base->height,
               reinterpret_cast<const char*>(&base->fourcc));
         base.reset();
         pip.reset();
         mRelay->onProcessingError(result, "Failed to setup picture program and buffers");
-    } else {
-        ALOGD("int OpenGLManager::onDrawFrame_TakePicture()");
-        android::sp<EglProgramManager> program;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            program = mProgram;
-        }
-        result = mPictureSnapshot->takePicture(base.get(), pip.get(), program, *mRelay);
-        base.reset();
-        pip.reset();
-        if (result != kOk) {
-            ALOGE("Failed to pass a picture to OpenGL: %d", result);
-            mRelay->onProcessingError(result, "Failed to take a picture");
-        }
+        return result;
     }
-    setupPreviewGeometry(false);
-    endCapture(CAPTURE_MODE_PICTURE);
-    return result;
+    setupPictureEnv(base.get(), pip.get());
+    std::unique_ptr<CaptureOrder> order(new CaptureOrder());
+    order->mode = CAPTURE_MODE_PICTURE;
+    order->picture = std::move(base);
+    order->pip = std::move(pip);
+    // The path reports a picture it could not draw to the relay, and destroys both pictures.
+    return mCaptures.serve(std::move(order), captureTarget(program, sizes()), mFinisher);
 }
 
 int OpenGLManager::Impl::setupPictureEnv(PxImage* base, PxImage* pip) {
-    while (eglGetError() != EGL_SUCCESS) {
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    const int mode = cameraMode();
-    const bool dual = isDualMode(mode);
-    if ((dual && (base == nullptr || pip == nullptr)) || (isSingleMode(mode) && base == nullptr) ||
-        (!dual && !isSingleMode(mode))) {
-        ALOGE("Incompatible input: dual camera is %s, basePicture = %p, pipPicture = %p", boolText(dual),
-              static_cast<void*>(base), static_cast<void*>(pip));
-        return kBadState;
-    }
-    if (mPictureSnapshot != nullptr) mPictureSnapshot->release();
-    mPictureSnapshot.clear();
-    const bool pipSized = mode == EglProgramManager::CAMERA_MODE_DUAL && base->data == nullptr && pip->data != nullptr;
-    int result;
-    mPictureSnapshot =
-        makeSnapshot(pipSized ? pip->width : base->width, pipSized ? pip->height : base->height, &result);
-    if (mPictureSnapshot == nullptr) {
-        ALOGE("Failed to create a picture grabber for the image %dx%d '%4.4s'", base->width, base->height,
-              reinterpret_cast<const char*>(&base->fourcc));
-        return result == kNoMemory ? kNoResources : result;
-    }
+    const int checked = checkPictures(base, pip);
+    if (checked != kOk) return checked;
     if (base->data == nullptr) {
         ALOGD("The first picture has no data. Using preview dimensions and data: %dx%d", base->width, base->height);
     }
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-    }
-    if (program == nullptr) return kNotRunning;
-    program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-    program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_MIRROR, 1);
-    if (dual) {
+    if (isDualMode(cameraMode())) {
         if (pip->data == nullptr) {
             ALOGD("The second picture has no data. Using preview dimensions and data: %dx%d", pip->width, pip->height);
         }
-        program->setCameraGeometry(base->width, base->height, pip->width, pip->height);
+        setupPictureGeometry(base->width, base->height, pip->width, pip->height);
     } else {
-        program->setCameraGeometry(base->width, base->height, 0, 0);
+        setupPictureGeometry(base->width, base->height, 0, 0);
     }
-    program->setPreviewGeometry(base->width, base->height, EglProgramManager::DRAW_TYPE_PICTURE);
-    ALOGD("Picture program was successfully loaded!");
     return kOk;
 }
 
 void OpenGLManager::Impl::setupPictureGeometry(int w0, int h0, int w1, int h1) {
-    android::sp<EglProgramManager> program;
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
-    }
-    if (program == nullptr) return;
-    program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_NORMAL, 0);
-    program->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_MIRROR, 1);
-    program->setCameraGeometry(w0, h0, w1, h1);
-    program->setPreviewGeometry(w0, h0, EglProgramManager::DRAW_TYPE_PICTURE);
+    const android::sp<EglProgramManager> built = program();
+    if (built != nullptr) pictureState(w0, h0, w1, h1).applyTo(*built);
 }
 
 // --- Render thread: release ------------------------------------------------------------------------------
@@ -1217,27 +1132,24 @@ void OpenGLManager::Impl::releaseFromGL() {
     ALOGD("OpenGLManager::releaseFromGL");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     dropStillImage();
-    for (android::sp<EglSnapShot>* s : {&mPictureSnapshot, &mSnapshot, &mScreenshot}) {
-        if (*s != nullptr) (*s)->release();
-        s->clear();
-    }
-    android::sp<EglProgramManager> program;
+    mCaptures.releaseGL();
+    android::sp<EglProgramManager> built;
     android::sp<SurfaceWrapper> sources[2];
     {
         std::lock_guard<std::mutex> lock(mLock);
-        program = mProgram;
+        built = mProgram;
         mProgram.clear();
         // The filter stays the caller's: it hands its GL objects back here, on this thread, under the
         // lock that setFilter takes, so that a caller whose setFilter has returned may delete the handle
         // at once, even while this thread ends by itself.
-        if (program != nullptr) program->setFilter(nullptr);
+        if (built != nullptr) built->setFilter(nullptr);
         for (int id = 0; id < 2; ++id) {
             sources[id] = mCameraSource[id];
             mCameraSource[id].clear();
         }
     }
-    if (program != nullptr) program->release();
-    program.clear();
+    if (built != nullptr) built->release();
+    built.clear();
     mRecorder.releaseGL();
     for (android::sp<SurfaceWrapper>& source : sources) {
         if (source != nullptr) source->release();
@@ -1251,13 +1163,10 @@ void OpenGLManager::Impl::releaseFromGL() {
     mThreadConnection.clear();
     releaseCommon();
     mGlRunning = false;
-    // A release asked for from inside a callback drops the thread here, as a release from another
+    // A release asked for from inside a callback lets the thread go here, as a release from another
     // thread does after joining it: the thread object (and with it the manager, when no caller holds it
     // any more) goes as the thread ends.
-    if (mStopFromInside) {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mRenderThread.clear();
-    }
+    if (mStopFromInside) mThread.letGo();
 }
 
 // --- The exported class -----------------------------------------------------------------------------------
