@@ -28,6 +28,12 @@ bool PreviewOutput::hasWindow() {
     return mWindow != nullptr;
 }
 
+void PreviewOutput::takeUpSize(int* width, int* height) const {
+    *width = this->width();
+    *height = this->height();
+    ALOGD("EGL: Updated window geometry to %dx%d [%p]", *width, *height, static_cast<void*>(mSurfaceWindow.get()));
+}
+
 void PreviewOutput::initialize() {
     mEnvironment = EglEnvironment::create();
     mEnvironment->initialize();

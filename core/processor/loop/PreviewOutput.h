@@ -66,6 +66,8 @@ class PreviewOutput {
     /// The surface's size in pixels; 0 without a surface.
     int width() const { return mSurface != nullptr ? mSurface->getWidth() : 0; }
     int height() const { return mSurface != nullptr ? mSurface->getHeight() : 0; }
+    /// The surface's size, logged as the preview's geometry from now on ("EGL: Updated window geometry").
+    void takeUpSize(int* width, int* height) const;
 
   private:
     void makeSurface();

@@ -71,13 +71,6 @@ const PreviewOutput::Policy kOutputPolicy = {
     "EGL: eglSwapBuffers failed.",
 };
 
-// The recording copy: the front camera (mode 11) is recorded mirrored unless saved as flipped; every other
-// mode is recorded as drawn.
-EglProgramManager::GeometryType recordingGeometry(int, int cameraMode, bool saveAsFlipped) {
-    if (cameraMode != EglProgramManager::CAMERA_MODE_SINGLE_FRONT) return EglProgramManager::GEOMETRY_TYPE_NORMAL;
-    return saveAsFlipped ? EglProgramManager::GEOMETRY_TYPE_NORMAL : EglProgramManager::GEOMETRY_TYPE_MIRROR;
-}
-
 Recorder::Policy recordingPolicy() {
     Recorder::Policy p = {
         "OpenGLManager",
@@ -85,7 +78,9 @@ Recorder::Policy recordingPolicy() {
         1080,   // maxLines
         false,  // timestamps: no presentation times
         false,  // clipping
-        recordingGeometry,
+        // The recording copy: the front camera (mode 11) is recorded mirrored unless saved as flipped;
+        // every other mode is recorded as drawn.
+        Recorder::frontMirroredUnlessSavedFlipped,
     };
     p.needsProgram = true;
     return p;
@@ -762,14 +757,11 @@ DrawState OpenGLManager::Impl::previewCaptureState(const Sizes& s, EglProgramMan
 }
 
 void OpenGLManager::Impl::takeUpPreviewSize() {
-    const int width = mOutput.width();
-    const int height = mOutput.height();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSizes.previewWidth = width;
-        mSizes.previewHeight = height;
-    }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mOutput.surfaceWindow()));
+    int width, height;
+    mOutput.takeUpSize(&width, &height);
+    std::lock_guard<std::mutex> lock(mLock);
+    mSizes.previewWidth = width;
+    mSizes.previewHeight = height;
 }
 
 void OpenGLManager::Impl::setupPreviewGeometry(bool recording) {

@@ -295,14 +295,11 @@ bool CameraPipeline::build() {
 }
 
 void CameraPipeline::takeUpPreviewSize() {
-    const int width = mOutput.width();
-    const int height = mOutput.height();
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mSizes.previewWidth = width;
-        mSizes.previewHeight = height;
-    }
-    ALOGD("EGL: Updated window geometry to %dx%d [%p]", width, height, static_cast<void*>(mOutput.surfaceWindow()));
+    int width, height;
+    mOutput.takeUpSize(&width, &height);
+    std::lock_guard<std::mutex> lock(mLock);
+    mSizes.previewWidth = width;
+    mSizes.previewHeight = height;
 }
 
 void CameraPipeline::takeUpSizes() {
