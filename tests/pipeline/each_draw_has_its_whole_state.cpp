@@ -1,7 +1,8 @@
 // Every draw of the pipeline finds the program manager's whole state set for it: the preview at the
 // preview size, the front camera turned unless the preview is recorded; a snapshot or snap capture at the
 // preview size with its own geometry; a picture at its own size with the camera's crop taken out of its
-// transform. The preview drawn right after a capture is drawn exactly as the one before it.
+// transform. The preview drawn right after a capture is drawn exactly as the one before it, and a preview
+// window replaced and given back is drawn at the size of each.
 #include "JpegBuilder.h"
 #include "PipelineRig.h"
 
@@ -17,13 +18,14 @@ bool isPreview(const Draw& d) {
     return d.intoPreview() && d.drawType == Manager::DRAW_TYPE_PREVIEW;
 }
 
-/// The preview draw as the geometry has it: the camera's frames at the camera size into the preview.
-void expectPreviewState(const Draw& d, Manager::GeometryType first, const float* transform) {
+/// The preview draw as the geometry has it: the camera's frames at the camera size into a preview of
+/// width x height.
+void expectPreviewState(const Draw& d, int width, int height, Manager::GeometryType first, const float* transform) {
     EXPECT_TRUE(isPreview(d));
-    EXPECT_EQ(d.previewWidth, kPreviewW);
-    EXPECT_EQ(d.previewHeight, kPreviewH);
-    EXPECT_EQ(d.viewport[2], kPreviewW);
-    EXPECT_EQ(d.viewport[3], kPreviewH);
+    EXPECT_EQ(d.previewWidth, width);
+    EXPECT_EQ(d.previewHeight, height);
+    EXPECT_EQ(d.viewport[2], width);
+    EXPECT_EQ(d.viewport[3], height);
     for (int camera = 0; camera < 2; ++camera) {
         EXPECT_EQ(d.cameraWidth[camera], kCameraW) << "camera " << camera;
         EXPECT_EQ(d.cameraHeight[camera], kCameraH) << "camera " << camera;
@@ -153,7 +155,7 @@ TEST_P(PreviewAndCapture, EachDrawHasItsWholeStateAndTheCaptureLeavesNothingBehi
     }));
     const int preview = r.pushUntilDraw(0, isPreview);
     ASSERT_GE(preview, 0);
-    expectPreviewState(drawLog().all()[preview], c.preview, pipeline::kWholeFrame);
+    expectPreviewState(drawLog().all()[preview], kPreviewW, kPreviewH, c.preview, pipeline::kWholeFrame);
 
     const Manager::DrawType type = c.captureMode == 2 ? Manager::DRAW_TYPE_SNAPSHOT : Manager::DRAW_TYPE_SNAP_CAPTURE;
     const size_t from = drawLog().size();
@@ -178,6 +180,60 @@ TEST_P(PreviewAndCapture, EachDrawHasItsWholeStateAndTheCaptureLeavesNothingBehi
 
 INSTANTIATE_TEST_SUITE_P(EveryCamera, PreviewAndCapture, ::testing::ValuesIn(kPreviewCases),
                          [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+// --- Windows given again ---------------------------------------------------------------------------
+
+// A preview window replaced by one of another size, then given back, as an application does when its
+// view is remade: the draws follow each window's size, and a snapshot is drawn at the size of the window
+// drawn into then.
+TEST(PreviewWindow, ReplacedAndGivenBackDrawsAtTheSizeOfEach) {
+    constexpr int kOtherW = 64, kOtherH = 48;
+    pipeline::Running r;
+    auto upright = [](int width, int height) {
+        return [width, height](const vexhost::ScreenFrame& f) {
+            return f.width == width && f.height == height &&
+                   rig::cornerQuadrants(f.rgba, f.width, f.height) == rig::kUpright;
+        };
+    };
+    ASSERT_TRUE(r.showsUntil(upright(kPreviewW, kPreviewH)));
+    struct Step {
+        vexhost::Screen* screen;
+        int width, height;
+    };
+    vexhost::Screen other(kOtherW, kOtherH);
+    const Step steps[] = {{&other, kOtherW, kOtherH}, {&r.preview, kPreviewW, kPreviewH}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "window of " << step.width << "x" << step.height);
+        // Frames the window showed before it was replaced do not count.
+        vexhost::ScreenFrame stale;
+        while (step.screen->nextFrame(0, &stale)) {
+        }
+        r.pipeline.setPreviewWindow(step.screen->surface());
+        const int preview = r.pushUntilDraw(
+            drawLog().size(), [&](const Draw& d) { return isPreview(d) && d.previewWidth == step.width; });
+        ASSERT_GE(preview, 0);
+        expectPreviewState(drawLog().all()[preview], step.width, step.height, Manager::GEOMETRY_TYPE_FLIP,
+                           pipeline::kWholeFrame);
+        vexhost::ScreenFrame frame;
+        EXPECT_TRUE(rig::showUntil(r.camera, *step.screen, &frame, upright(step.width, step.height)));
+
+        const size_t from = drawLog().size();
+        r.pipeline.captures().requestPreview(2, 0);
+        r.pipeline.wake();
+        Draw capture;
+        ASSERT_TRUE(captureBetweenPreviews(r, from, &capture,
+                                           [](const Draw& d) { return d.drawType == Manager::DRAW_TYPE_SNAPSHOT; }));
+        expectCaptureState(capture, Manager::DRAW_TYPE_SNAPSHOT, step.width, step.height, Manager::GEOMETRY_TYPE_NORMAL,
+                           Manager::GEOMETRY_TYPE_MIRROR, pipeline::kWholeFrame);
+    }
+    ASSERT_TRUE(r.finisher->waitFor(2));
+    const std::vector<pipeline::Capture> results = r.finisher->captures();
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(results[i].width, steps[i].width);
+        EXPECT_EQ(results[i].height, steps[i].height);
+        EXPECT_EQ(rig::cornerQuadrants(results[i].rgba, results[i].width, results[i].height), rig::kUpright);
+    }
+}
 
 // --- Pictures ---------------------------------------------------------------------------------------
 
@@ -223,7 +279,7 @@ TEST(Picture, IsDrawnWholeAtItsOwnSizeAndTheNextPreviewAsBefore) {
     }));
     const int preview = r.pushUntilDraw(0, isPreview);
     ASSERT_GE(preview, 0);
-    expectPreviewState(drawLog().all()[preview], Manager::GEOMETRY_TYPE_FLIP, cropped.data());
+    expectPreviewState(drawLog().all()[preview], kPreviewW, kPreviewH, Manager::GEOMETRY_TYPE_FLIP, cropped.data());
 
     const std::vector<uint8_t> jpeg = jpeg::encode(kPictureW, kPictureH);
     std::unique_ptr<CaptureOrder> order;
