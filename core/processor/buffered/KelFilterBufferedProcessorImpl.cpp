@@ -249,9 +249,9 @@ void KelFilterBufferedProcessorImpl::switch8KTextures(bool on) {
 int KelFilterBufferedProcessorImpl::bindGLEnvironment() {
     if (!mReady || mSurface == nullptr) {
         ALOGE("EGL: the offline processor is not initialized");
-        return kFailed;
+        return kErrorIncomplete;
     }
-    if (mSurface->bindSurface() != kOk) return kFailed;
+    if (mSurface->bindSurface() != kOk) return kErrorIncomplete;
     if (mProgram != nullptr) {
         mSelector.detachProgram();
         mProgram->release();
@@ -266,7 +266,7 @@ int KelFilterBufferedProcessorImpl::bindGLEnvironment() {
     if (mProgram->initialize(EglProgramManager::CAMERA_MODE_SINGLE, false) != kOk) {
         ALOGE("EGL: Program could not be loaded.");
         unbindGLEnvironment();
-        return kFailed;
+        return kErrorIncomplete;
     }
     return kOk;
 }
@@ -307,7 +307,7 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
         mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA), &step);
     if (pass.output == nullptr) {
         ALOGE("EGL: the %dx%d render target could not be made (%d)", w, h, step);
-        return kFailed;
+        return kErrorIncomplete;
     }
     glActiveTexture(GL_TEXTURE0);
     pass.input = mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, format, &step);
@@ -319,7 +319,7 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
         pass.output->unbindFrameBuffer();
         if (pass.input != nullptr) pass.input->unbindTexture();
         pass.discard();
-        return kFailed;
+        return kErrorIncomplete;
     }
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -340,7 +340,7 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
     pass.input->unbindTexture();
     if (drawn != kOk) {
         ALOGE("EGL: the effect failed to draw the picture (%d)", drawn);
-        return kFailed;
+        return kErrorIncomplete;
     }
     // The drawn rows are handed over where the read-back put them, padded or not: no packed copy.
     bool copied = false;
@@ -355,28 +355,29 @@ int KelFilterBufferedProcessorImpl::renderPass(const PxImage& image, int w, int 
     });
     if (read != kOk) {
         ALOGE("EGL: Can't access this FBO's pixels");
-        return kFailed;
+        return kErrorIncomplete;
     }
-    if (!copied) return kFailed;
+    if (!copied) return kErrorIncomplete;
     return kOk;
 }
 
 int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int width, int height, uint8_t* out,
                                                   int fourcc) {
     ALOGD("%s", "doProcessRGBA");
-    if (pixels == nullptr || out == nullptr || width < 1 || height < 1) return kBadInput;
+    if (pixels == nullptr || out == nullptr || width < 1 || height < 1) return kErrorInvalidSize;
     const bool bgra = static_cast<uint32_t>(fourcc) == kPxFourccBGRA;
     const int32_t rgbaSize = PxImage_requiredSize(width, height, kPxFourccRGBA);
-    if (rgbaSize < 0) return kBadInput;
+    if (rgbaSize < 0) return kErrorInvalidSize;
 
     PxImagePtr input;
     if (bgra) {
         PxImagePtr wrap(PxImage_createWrap(const_cast<uint8_t*>(pixels), width, height, kPxFourccBGRA, rgbaSize, 0));
         input.reset(PxImage_createNew(width, height, kPxFourccRGBA));
-        if (wrap == nullptr || input == nullptr || PxImage_convert(wrap.get(), input.get()) != kPxOk) return kFailed;
+        if (wrap == nullptr || input == nullptr || PxImage_convert(wrap.get(), input.get()) != kPxOk)
+            return kErrorIncomplete;
     } else {
         input.reset(PxImage_createWrap(const_cast<uint8_t*>(pixels), width, height, kPxFourccRGBA, rgbaSize, 0));
-        if (input == nullptr) return kFailed;
+        if (input == nullptr) return kErrorIncomplete;
     }
 
     return drawBound(*input, width, height, static_cast<int>(kPxFourccRGBA), true,
@@ -401,7 +402,7 @@ int KelFilterBufferedProcessorImpl::doProcessRGBA(const uint8_t* pixels, int wid
 
 int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width, int height, uint8_t* outRGBA) {
     ALOGD("%s", "doProcessNV21");
-    if (outRGBA == nullptr) return kBadInput;
+    if (outRGBA == nullptr) return kErrorInvalidSize;
     return drawNV21(nv21, width, height, [&](const PxImage& drawn, int rowBytes) {
         copyRows(drawn, rowBytes, outRGBA, width, height);
         return true;
@@ -409,22 +410,22 @@ int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width
 }
 
 int KelFilterBufferedProcessorImpl::drawNV21(const uint8_t* nv21, int width, int height, const CopyOut& copyOut) {
-    if (nv21 == nullptr || width < 1 || height < 1) return kBadInput;
+    if (nv21 == nullptr || width < 1 || height < 1) return kErrorInvalidSize;
     // Drawn at even sizes: the chroma plane of an odd size already covers the added column and row.
     const int pw = width + (width & 1);
     const int ph = height + (height & 1);
     const bool even = pw == width && ph == height;
-    if (PxImage_requiredSize(pw, ph, kPxFourccRGBA) < 0) return kBadInput;
+    if (PxImage_requiredSize(pw, ph, kPxFourccRGBA) < 0) return kErrorInvalidSize;
 
     PxImagePtr image;
     if (even) {
         // The caller's pixels are drawn as they are.
         const int32_t size = PxImage_requiredSize(width, height, kPxFourccNV21);
         image.reset(PxImage_createWrap(const_cast<uint8_t*>(nv21), width, height, kPxFourccNV21, size, 0));
-        if (image == nullptr) return kFailed;
+        if (image == nullptr) return kErrorIncomplete;
     } else {
         image.reset(PxImage_createEmpty(pw, ph, kPxFourccNV21));
-        if (image == nullptr || PxImage_allocate(image.get()) != kPxOk) return kFailed;
+        if (image == nullptr || PxImage_allocate(image.get()) != kPxOk) return kErrorIncomplete;
         const size_t lumaSize = static_cast<size_t>(width) * height;
         const size_t chromaSize = static_cast<size_t>(pw) * (ph / 2);
         for (int row = 0; row < ph; ++row) {
@@ -448,7 +449,7 @@ int KelFilterBufferedProcessorImpl::drawNV21(const uint8_t* nv21, int width, int
 int KelFilterBufferedProcessorImpl::drawBound(const PxImage& input, int w, int h, int format, bool maskAlpha,
                                               const CopyOut& copyOut) {
     std::lock_guard<std::mutex> lock(mGLLock);
-    if (bindGLEnvironment() != kOk) return kFailed;
+    if (bindGLEnvironment() != kOk) return kErrorIncomplete;
     const int result = renderPass(input, w, h, format, maskAlpha, copyOut);
     unbindGLEnvironment();
     return result;
@@ -477,14 +478,14 @@ int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, const CopyOu
     const int limit = pictureLimit();
     if (limit < 1) {
         ALOGE("EGL: the offline processor is not initialized");
-        return kFailed;
+        return kErrorIncomplete;
     }
     // Wider or taller than GL draws: the centre window, cut and not scaled.
     PxImagePtr view(EglSnapShot::cropImageSupportedSize(&source));
-    if (view == nullptr) return kFailed;
+    if (view == nullptr) return kErrorIncomplete;
     if (view->chromaOffset != 0 && view->chromaOffset != static_cast<int64_t>(view->width) * view->height) {
         view.reset(PxImage_clone(view.get()));
-        if (view == nullptr) return kFailed;
+        if (view == nullptr) return kErrorIncomplete;
     }
     const int width = view->width, height = view->height;
     return drawNV21(view->data, width, height, [&](const PxImage& drawn, int rowBytes) {

@@ -24,11 +24,9 @@ class PxImage;
 
 class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
   public:
-    /// Results of the processing steps besides 0.
-    enum Status : int {
-        kBadInput = -3,  // null pixels or output, or a size below 1
-        kFailed = -7,    // not initialized, or a set-up, draw or read-back step failed
-    };
+    // Results of the processing steps besides 0 are the engine's (platform/Status.h): kErrorInvalidSize
+    // for null pixels or output, or a size below 1; kErrorIncomplete when not initialized, or when a
+    // set-up, draw or read-back step failed.
 
     KelFilterBufferedProcessorImpl();
     /// Deletes a filter and releases EGL objects that release() did not already take.

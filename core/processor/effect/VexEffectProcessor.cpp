@@ -126,7 +126,7 @@ int VexEffectProcessor::setEffect(const char* name) {
 
 int VexEffectProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", spec, static_cast<void*>(assetManager));
-    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager, kBadSpecification);
+    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager);
 }
 
 int VexEffectProcessor::setEffectParameter(const char* text) {
@@ -145,7 +145,7 @@ int VexEffectProcessor::setEffectParameter(int type, unsigned char* pixels, int 
 }
 
 int VexEffectProcessor::setEffectParameter(int, unsigned char*, long, unsigned char*, unsigned int) {
-    return kUnsupported;
+    return kErrorUnsupported;
 }
 
 int VexEffectProcessor::setProcessorParameter(const char* text) {
@@ -260,8 +260,8 @@ int VexEffectProcessor::applyToPicture(PxImage* picture) {
 
 int VexEffectProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
-    if (order->picture == nullptr) return kStopped;
-    if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kStopped;
+    if (order->picture == nullptr) return kErrorIncomplete;
+    if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kErrorIncomplete;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLastCaptureMode = CAPTURE_MODE_PICTURE;

@@ -15,6 +15,7 @@
 #include <utils/StrongPointer.h>
 
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
+#include "platform/Status.h"
 #include <veximaging/OnFrameListener.h>
 #include <veximaging/Processors.h>
 #include <veximaging/VexImagingProcessor.h>
@@ -26,12 +27,11 @@
 
 class VexEffectProcessor : public PipelineProcessor {
   public:
-    /// Results besides 0.
+    /// Results besides 0 that callers test for; the others are the engine's (platform/Status.h):
+    /// kErrorUnsupported, and kErrorIncomplete for a picture while stopped or without a listener.
     enum Status : int {
-        kBadSpecification = -2,  // no specification, or an asset manager that cannot be converted
-        kNoSource = -3,          // the SurfaceTexture gives no consumer or producer
-        kUnsupported = -6,
-        kStopped = -7,  // a picture while stopped or without a listener
+        kBadSpecification = kErrorBadArgument,  // no specification, or an asset manager that cannot be converted
+        kNoSource = kErrorInvalidSize,          // the SurfaceTexture gives no consumer or producer
     };
 
     static VexImagingProcessor* create();

@@ -6,6 +6,7 @@
 
 #include <android/asset_manager_jni.h>
 
+#include "platform/Status.h"
 #include "platform/asset/AssetHelper.h"
 #include "processor/loop/EffectSelector.h"
 
@@ -90,13 +91,12 @@ int PackageUsers::count() {
     return r.users;
 }
 
-int PackageUsers::selectPackage(EffectSelector& selector, const char* spec, JNIEnv* env, jobject assetManager,
-                                int refused) {
-    if (spec == nullptr) return refused;
+int PackageUsers::selectPackage(EffectSelector& selector, const char* spec, JNIEnv* env, jobject assetManager) {
+    if (spec == nullptr) return kErrorBadArgument;
     AAssetManager* manager = nullptr;
     if (assetManager != nullptr) {
         manager = AAssetManager_fromJava(env, assetManager);
-        if (manager == nullptr) return refused;
+        if (manager == nullptr) return kErrorBadArgument;
     }
     return selector.selectByPackage(spec,
                                     [&](const char* package) { registerPackage(package, manager, env, assetManager); });

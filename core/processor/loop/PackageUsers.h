@@ -20,10 +20,9 @@ class PackageUsers {
     /// user goes.
     static void registerPackage(const char* package, AAssetManager* manager, JNIEnv* env, jobject javaManager);
     /// Selects the package effect of spec through selector, its package registered with the Java asset
-    /// manager assetManager (null: a folder on disk). refused for a null spec or an asset manager that
-    /// cannot be converted; else the selection's result.
-    static int selectPackage(EffectSelector& selector, const char* spec, JNIEnv* env, jobject assetManager,
-                             int refused);
+    /// manager assetManager (null: a folder on disk). kErrorBadArgument for a null spec or an asset manager
+    /// that cannot be converted; else the selection's result.
+    static int selectPackage(EffectSelector& selector, const char* spec, JNIEnv* env, jobject assetManager);
     /// Processors alive now.
     static int count();
 

@@ -174,16 +174,16 @@ void VexPreviewProcessor::onReleased() {
 // --- Effects and parameters -------------------------------------------------------------------------
 
 int VexPreviewProcessor::setEffect(int) {
-    return kUnsupported;
+    return kErrorUnsupported;
 }
 
 int VexPreviewProcessor::setEffect(const char*) {
-    return kUnsupported;
+    return kErrorUnsupported;
 }
 
 int VexPreviewProcessor::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", spec, static_cast<void*>(assetManager));
-    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager, kRefused);
+    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager);
 }
 
 int VexPreviewProcessor::setEffectParameter(const char* text) {
@@ -193,11 +193,11 @@ int VexPreviewProcessor::setEffectParameter(const char* text) {
 }
 
 int VexPreviewProcessor::setEffectParameter(int, unsigned char*, int, int) {
-    return kUnsupported;
+    return kErrorUnsupported;
 }
 
 int VexPreviewProcessor::setProcessorParameter(const char*) {
-    return kUnsupported;
+    return kErrorUnsupported;
 }
 
 // --- Feeds and pairing ------------------------------------------------------------------------------
@@ -217,11 +217,11 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* data, unsig
     ALOGD("%s : TYPE_PARM_FACE, size = %d", "setEffectParameter", static_cast<int>(size));
     if (type != TYPE_PARM_FACE || !mPipeline.selector().hasFilter()) {
         ALOGE("%s : mPreviewFilter is null or not supported option", "setEffectParameter");
-        return kRefused;
+        return kErrorBadArgument;
     }
     if (data == nullptr || size < kFaceMinBytes) {
         ALOGE("%s : a face record of %u bytes has no frame key", "setEffectParameter", size);
-        return kRefused;
+        return kErrorBadArgument;
     }
     const int32_t key = readLittleEndian32(data + kFaceKeyOffset);
     FacePtr record = std::make_shared<const std::vector<unsigned char>>(data, data + size);
@@ -243,11 +243,11 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long
     ALOGD("%s : TYPE_PARM_PREVIEW, size = %ld", "setEffectParameter", capacity);
     if (type != TYPE_PARM_PREVIEW || !mPipeline.selector().hasFilter()) {
         ALOGE("%s, mPreviewFilter is null or not supported option", "setEffectParameter");
-        return kRefused;
+        return kErrorBadArgument;
     }
     if (meta == nullptr || metaLength < kMetaBytes) {
         ALOGE("%s : metadata of %u bytes has no frame key and size", "setEffectParameter", metaLength);
-        return kRefused;
+        return kErrorBadArgument;
     }
     int32_t fields[kMetaBytes / sizeof(int32_t)];
     memcpy(fields, meta, sizeof(fields));
@@ -257,7 +257,7 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long
     const int64_t needed = nv21Bytes(width, height);
     if (frame == nullptr || needed < 0 || capacity < needed) {
         ALOGE("%s : a frame of %ld bytes cannot hold %dx%d", "setEffectParameter", capacity, width, height);
-        return kRefused;
+        return kErrorBadArgument;
     }
     FramePtr stored(new Frame{width, height, std::vector<unsigned char>(frame, frame + needed)});
     {
@@ -272,7 +272,7 @@ int VexPreviewProcessor::setEffectParameter(int type, unsigned char* frame, long
     }
     if (mPipeline.previewStopped() || mPipeline.stopped()) {
         ALOGD("Ignore preview data, Processor has been released.");
-        return kStopped;
+        return kErrorIncomplete;
     }
     bool wake = false;
     {
@@ -320,7 +320,7 @@ int VexPreviewProcessor::setPreviewSource(const android::sp<android::GLConsumer>
         mCameraProducer = consumer != nullptr ? producer : nullptr;
         mSourceChanged = true;
     }
-    if (consumer == nullptr || producer == nullptr) return kNoSource;
+    if (consumer == nullptr || producer == nullptr) return kErrorInvalidSize;
     mPipeline.wake();
     return kOk;
 }
@@ -358,7 +358,7 @@ int VexPreviewProcessor::setRecordingSurface(const android::sp<android::IGraphic
 
 int VexPreviewProcessor::requestPicture(std::unique_ptr<CaptureOrder> order) {
     ALOGD("%s : %p", "applyToPicture", static_cast<void*>(order->picture.get()));
-    if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kStopped;
+    if (!PictureRequests::admitted(kName, mPipeline.stopped(), mListener.has())) return kErrorIncomplete;
     mPipeline.captures().requestPicture(std::move(order));
     onTakePicture(CAPTURE_MODE_PICTURE);
     return kOk;

@@ -30,13 +30,11 @@
 
 class VexPreviewProcessor : public PipelineProcessor, private CameraPipeline::CameraFeed {
   public:
-    /// Results besides 0.
-    enum Status : int {
-        kRefused = -2,      // wrong type, no filter, or a frame, metadata or face record that is malformed
-        kNoSource = -3,     // the SurfaceTexture gives no consumer or producer
-        kUnsupported = -6,  // selection by id or name, bitmaps, processor parameters
-        kStopped = -7,      // a frame while stopped or releasing; a picture while stopped or without listener
-    };
+    // Results besides 0 are the engine's (platform/Status.h): kErrorBadArgument for a wrong type, no
+    // filter, or a frame, metadata or face record that is malformed; kErrorInvalidSize when the
+    // SurfaceTexture gives no consumer or producer; kErrorUnsupported for selection by id or name, bitmaps
+    // and processor parameters; kErrorIncomplete for a frame while stopped or releasing, and a picture
+    // while stopped or without a listener.
     /// Typed parameters of the feeds.
     enum : int {
         TYPE_PARM_FACE = 1,

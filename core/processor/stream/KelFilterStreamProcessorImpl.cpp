@@ -187,7 +187,7 @@ int KelFilterStreamProcessorImpl::setEffect(const char* name) {
 
 int KelFilterStreamProcessorImpl::setEffect(const char* spec, JNIEnv* env, jobject assetManager) {
     ALOGD("%s : %s [%p]", "setEffect", logText(spec), static_cast<void*>(assetManager));
-    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager, kBadSpecification);
+    return PackageUsers::selectPackage(mPipeline.selector(), spec, env, assetManager);
 }
 
 int KelFilterStreamProcessorImpl::setEffectParameter(const char* text) {
@@ -252,7 +252,7 @@ void KelFilterStreamProcessorImpl::setPreviewSize(int width, int height) {
 
 int KelFilterStreamProcessorImpl::setPreviewSource(JNIEnv* env, jobject surfaceTexture) {
     ALOGD("%s", "setPreviewSource");
-    if (env == nullptr || surfaceTexture == nullptr) return kNoSource;
+    if (env == nullptr || surfaceTexture == nullptr) return kErrorInvalidSize;
     return setPreviewSource(android::SurfaceTexture_getSurfaceTexture(env, surfaceTexture),
                             android::SurfaceTexture_getProducer(env, surfaceTexture));
 }

@@ -16,6 +16,7 @@
 #include <utils/StrongPointer.h>
 
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
+#include "platform/Status.h"
 #include "platform/image/PxImagePtr.h"
 #include "processor/loop/CapturePath.h"
 #include "processor/loop/ListenerSlot.h"
@@ -32,11 +33,12 @@ class VEX_EXPORT KelFilterStreamProcessorImpl : public KelFilterStreamProcessor,
         CAPTURE_MODE_SNAPSHOT = 2,      // the rendered preview at the preview size
         CAPTURE_MODE_SNAP_CAPTURE = 3,  // the same, drawn as a snap capture
     };
-    /// Results besides 0.
+    /// Results besides 0 that callers test for; the others are the engine's (platform/Status.h):
+    /// kErrorBadArgument for no specification or an asset manager that cannot be converted,
+    /// kErrorInvalidSize when the SurfaceTexture gives no consumer or producer.
     enum Status : int {
-        kBadSpecification = -2,  // no specification, or an asset manager that cannot be converted
-        kNoSource = -3,          // the SurfaceTexture gives no consumer or producer
-        kStopped = -7,           // a picture while stopped or without a listener
+        // A picture while stopped or without a listener; a recording without a preview window or program.
+        kStopped = kErrorIncomplete,
     };
 
     KelFilterStreamProcessorImpl();
