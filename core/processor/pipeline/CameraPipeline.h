@@ -119,7 +119,7 @@ class CameraPipeline : public RenderClient {
 
     // --- Caller side: inputs and outputs ---
     /// Frames queued to producer are latched through consumer from the next pass; the camera size
-    /// becomes the input's. kErrorInvalidInput when either is null.
+    /// becomes the input's. kErrorInvalidSize when either is null.
     int setCameraSource(const android::sp<android::GLConsumer>& consumer,
                         const android::sp<android::IGraphicBufferProducer>& producer);
     /// The camera input given is bound again at the next pass.
