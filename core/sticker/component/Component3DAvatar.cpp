@@ -51,10 +51,10 @@ bool allFinite(const float* values, int count) {
 }
 
 // A picture of a fixed device path decoded as RGBA; null when it cannot be read.
-std::unique_ptr<PxImage> loadDeviceFile(const std::string& devicePath) {
-    auto image = std::make_unique<PxImage>(kPxFourccRGBA);
+PxImagePtr loadDeviceFile(const std::string& devicePath) {
+    PxImagePtr image(PxImage_createEmpty(0, 0, kPxFourccRGBA));
     const std::string path = DevicePath::resolve(devicePath.c_str());
-    if (PxImage_loadFromFile(image.get(), path.c_str()) != kPxOk || image->data == nullptr) {
+    if (image == nullptr || PxImage_loadFromFile(image.get(), path.c_str()) != kPxOk || image->data == nullptr) {
         ALOGW("avatar lighting picture %s cannot be read", devicePath.c_str());
         return nullptr;
     }
@@ -93,13 +93,13 @@ IModel::ModelType Component3DAvatar::modelType() const {
     return mCategory == StickerInfo::CATEGORY_3D_AVATAR ? IModel::MODEL_TYPE_AVATAR : IModel::MODEL_TYPE_CHARACTER;
 }
 
-std::unique_ptr<PxImage> Component3DAvatar::loadCubePicture(bool custom, const String8& customFile,
-                                                            const std::string& deviceFile) const {
-    std::unique_ptr<PxImage> image;
+PxImagePtr Component3DAvatar::loadCubePicture(bool custom, const String8& customFile,
+                                              const std::string& deviceFile) const {
+    PxImagePtr image;
     if (custom) {
         const String8 path = String8::format("%s/%s%s", mStickerName.c_str(), mAssetPath.c_str(), customFile.c_str());
-        image = std::make_unique<PxImage>(kPxFourccRGBA);
-        if (!AssetHelper::getInstance()->loadImageFile(mPackage.c_str(), path.c_str(), *image) ||
+        image.reset(PxImage_createEmpty(0, 0, kPxFourccRGBA));
+        if (image == nullptr || !AssetHelper::getInstance()->loadImageFile(mPackage.c_str(), path.c_str(), *image) ||
             image->data == nullptr) {
             ALOGW("avatar lighting picture %s cannot be read", path.c_str());
             return nullptr;
@@ -122,9 +122,8 @@ void Component3DAvatar::loadPictures() {
     mIrradiancePicture = loadCubePicture(mCustomIrradiance, kCustomIrradianceFile, kIrradianceFile);
     mSpecularPictures.clear();
     for (int level = 0; level < kSpecularLevels; ++level) {
-        std::unique_ptr<PxImage> picture =
-            loadCubePicture(mCustomSpecular, String8::format(kCustomSpecularFileFormat, level),
-                            String8::format(kSpecularFileFormat, level).c_str());
+        PxImagePtr picture = loadCubePicture(mCustomSpecular, String8::format(kCustomSpecularFileFormat, level),
+                                             String8::format(kSpecularFileFormat, level).c_str());
         // Each level is half the one before (at least 1): anything else would leave the cube incomplete.
         const int expected = level == 0 ? 0 : std::max(1, mSpecularPictures[0]->width >> level);
         if (picture == nullptr || (level > 0 && picture->width != expected)) {
@@ -150,7 +149,7 @@ void Component3DAvatar::uploadPictures(int unit) {
     if (mBrdfPicture == nullptr && mIrradiancePicture == nullptr && mSpecularPictures.empty()) return;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (mBrdfPicture != nullptr) {
-        const std::unique_ptr<PxImage> picture = std::move(mBrdfPicture);
+        const PxImagePtr picture = std::move(mBrdfPicture);
         mRelease.releaseImage(mBrdfImage);
         mBrdfImage = EglImage::create(EglImage::IMAGE_TYPE_TEXTURE, picture->width, picture->height, kPxFourccRGBA,
                                       GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
@@ -160,7 +159,7 @@ void Component3DAvatar::uploadPictures(int unit) {
         }
     }
     if (mIrradiancePicture != nullptr) {
-        const std::unique_ptr<PxImage> picture = std::move(mIrradiancePicture);
+        const PxImagePtr picture = std::move(mIrradiancePicture);
         mRelease.releaseImage(mIrradianceImage);
         mIrradianceImage = EglImage::create(EglImage::IMAGE_TYPE_CUBE_MAP, picture->width, picture->height / kCubeFaces,
                                             kPxFourccRGBA, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
@@ -170,7 +169,7 @@ void Component3DAvatar::uploadPictures(int unit) {
         }
     }
     if (!mSpecularPictures.empty()) {
-        const std::vector<std::unique_ptr<PxImage>> pictures = std::move(mSpecularPictures);
+        const std::vector<PxImagePtr> pictures = std::move(mSpecularPictures);
         mSpecularPictures.clear();
         mRelease.releaseImage(mSpecularImage);
         mSpecularLevelCount = 0;
@@ -182,7 +181,7 @@ void Component3DAvatar::uploadPictures(int unit) {
             mSpecularImage->release();
             mSpecularImage = nullptr;
         } else {
-            for (const std::unique_ptr<PxImage>& picture : pictures) {
+            for (const PxImagePtr& picture : pictures) {
                 if (mSpecularImage->setImageData(*picture, mSpecularLevelCount) != 0) break;
                 ++mSpecularLevelCount;
             }

@@ -38,11 +38,11 @@
 #include <utils/String8.h>
 #include <utils/StrongPointer.h>
 
-#include "PxImage.h"
 #include "egl/DeferredRelease.h"
 #include "egl/EglImage.h"
 #include "model/IModel.h"
 #include "platform/avatar/AvatarHelper.h"
+#include "platform/image/PxImagePtr.h"
 #include "sticker/component/IComponent.h"
 
 class Component3DAvatar : public IComponent {
@@ -111,8 +111,7 @@ class Component3DAvatar : public IComponent {
 
   private:
     void loadPictures();
-    std::unique_ptr<PxImage> loadCubePicture(bool custom, const android::String8& customFile,
-                                             const std::string& deviceFile) const;
+    PxImagePtr loadCubePicture(bool custom, const android::String8& customFile, const std::string& deviceFile) const;
     void uploadPictures(int unit);
     void faceData(int faceCount, int faceVersion, const void* face);
     void resetMapper(int faceVersion);
@@ -146,9 +145,9 @@ class Component3DAvatar : public IComponent {
     std::vector<float> mPoints3D;   // N x 3
 
     // Decoded pictures waiting for the first draw's upload.
-    std::unique_ptr<PxImage> mBrdfPicture;
-    std::unique_ptr<PxImage> mIrradiancePicture;
-    std::vector<std::unique_ptr<PxImage>> mSpecularPictures;
+    PxImagePtr mBrdfPicture;
+    PxImagePtr mIrradiancePicture;
+    std::vector<PxImagePtr> mSpecularPictures;
     int mSpecularLevelCount = 0;
     float mLastProjection[16] = {};
     float mLastLights[kLights][3] = {};

@@ -43,8 +43,8 @@ int ComponentFaceMask::initialize() {
 
 void ComponentFaceMask::loadImage() {
     const String8 path = String8::format("%s%s", mAssetPath.c_str(), kPictureFile);
-    auto picture = std::make_unique<PxImage>(kPxFourccRGBA);
-    if (!AssetHelper::getInstance()->loadImageFile(mPackage.c_str(), path.c_str(), *picture) ||
+    PxImagePtr picture(PxImage_createEmpty(0, 0, kPxFourccRGBA));
+    if (picture == nullptr || !AssetHelper::getInstance()->loadImageFile(mPackage.c_str(), path.c_str(), *picture) ||
         picture->data == nullptr) {
         ALOGW("face mask %s has no picture", path.c_str());
         return;
@@ -60,7 +60,7 @@ void ComponentFaceMask::loadImage() {
 
 void ComponentFaceMask::uploadPicture(int unit) {
     if (mPicture == nullptr) return;
-    const std::unique_ptr<PxImage> picture = std::move(mPicture);  // freed on return, uploaded or not
+    const PxImagePtr picture = std::move(mPicture);  // freed on return, uploaded or not
     if (mTexture == nullptr) {
         mTexture = EglImage::create(EglImage::IMAGE_TYPE_TEXTURE, picture->width, picture->height, kPxFourccRGBA,
                                     GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);

@@ -21,11 +21,11 @@
 
 #include <utils/StrongPointer.h>
 
-#include "PxImage.h"
+#include "egl/DeferredRelease.h"
 #include "egl/EglImage.h"
+#include "platform/image/PxImagePtr.h"
 #include "sticker/component/FaceMaskMesh.h"
 #include "sticker/component/IComponent.h"
-#include "egl/DeferredRelease.h"
 
 class ComponentFaceMask : public IComponent {
   public:
@@ -61,8 +61,8 @@ class ComponentFaceMask : public IComponent {
     void uploadPicture(int unit);
 
     const facemask::Mesh* mMesh;
-    std::vector<float> mPoints;         // (x, y) pairs in preview pixels; empty until landmarks arrive
-    std::unique_ptr<PxImage> mPicture;  // decoded, not yet a texture
+    std::vector<float> mPoints;  // (x, y) pairs in preview pixels; empty until landmarks arrive
+    PxImagePtr mPicture;         // decoded, not yet a texture
     android::sp<EglImage> mTexture;
     int mSkip = 0;
     DeferredRelease mRelease;

@@ -59,8 +59,8 @@ int ComponentSkyBox::initialize() {
     mRelease.releaseImage(mTexture);
     mPicture = nullptr;
     const String8 path = String8::format("%s%s", mAssetPath.c_str(), kPictureFile);
-    auto picture = std::make_unique<PxImage>(kPxFourccRGBA);
-    if (AssetHelper::getInstance()->loadImageFile(mPackage.c_str(), path.c_str(), *picture) &&
+    PxImagePtr picture(PxImage_createEmpty(0, 0, kPxFourccRGBA));
+    if (picture != nullptr && AssetHelper::getInstance()->loadImageFile(mPackage.c_str(), path.c_str(), *picture) &&
         picture->data != nullptr) {
         const int64_t w = picture->width;
         const bool sixSquares = w >= 1 && w <= FrameSequence::kMaxSide && picture->height == kCubeFaces * w &&
@@ -96,7 +96,7 @@ void ComponentSkyBox::setData(DataType code, float, float, void* p) {
 
 void ComponentSkyBox::uploadPicture(int unit) {
     if (mPicture == nullptr) return;
-    const std::unique_ptr<PxImage> picture = std::move(mPicture);  // freed on return, uploaded or not
+    const PxImagePtr picture = std::move(mPicture);  // freed on return, uploaded or not
     mRelease.releaseImage(mTexture);
     const int side = picture->width;
     mTexture = EglImage::create(EglImage::IMAGE_TYPE_CUBE_MAP, side, picture->height / kCubeFaces, kPxFourccRGBA,

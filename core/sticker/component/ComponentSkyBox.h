@@ -24,10 +24,10 @@
 
 #include <utils/StrongPointer.h>
 
-#include "PxImage.h"
-#include "egl/EglImage.h"
-#include "sticker/component/IComponent.h"
 #include "egl/DeferredRelease.h"
+#include "egl/EglImage.h"
+#include "platform/image/PxImagePtr.h"
+#include "sticker/component/IComponent.h"
 
 class ComponentSkyBox : public IComponent {
   public:
@@ -65,7 +65,7 @@ class ComponentSkyBox : public IComponent {
 
     float mRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float mMVPMatrix[16] = {};
-    std::unique_ptr<PxImage> mPicture;  // decoded, not yet a texture
+    PxImagePtr mPicture;  // decoded, not yet a texture
     android::sp<EglImage> mTexture;
     DeferredRelease mRelease;
 };
