@@ -1,6 +1,7 @@
 // The pipeline released, or its owner deleted, from inside the finisher of a capture while two more
 // captures wait behind it and the render thread is posting a third: the call returns, the render thread
-// and the converter's worker end, and a later release finds nothing left to do.
+// and the converter's worker end, and a later release finds nothing left to do. A finisher that asks for
+// the next capture gets it in turn; calls after a release draw and finish nothing.
 #include <future>
 
 #include "PipelineRig.h"
@@ -107,5 +108,61 @@ TEST_P(FromInsideTheFinisher, ReturnsWithCapturesQueuedBehindIt) {
 INSTANTIATE_TEST_SUITE_P(ReleaseOrDelete, FromInsideTheFinisher,
                          ::testing::Values(Case{"Released", false}, Case{"Deleted", true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A finisher that asks for the next capture from inside its call, as a burst does: each is served and
+// finished in turn, none is lost and none arrives twice.
+TEST(FromInsideTheFinisher, ACaptureAskedForIsServedInTurn) {
+    pipeline::Running r;
+    constexpr int kBurst = 3;
+    std::atomic<int> asked{1};
+    r.finisher->hook = [&] {
+        if (asked.load() >= kBurst) return;
+        ++asked;
+        r.pipeline.captures().requestPreview(3, 0);
+        r.pipeline.wake();
+    };
+    r.pipeline.captures().requestPreview(3, 0);
+    r.pipeline.wake();
+    for (int i = 0; i < 100 && r.finisher->captures().size() < static_cast<size_t>(kBurst); ++i) {
+        r.pushUntilDraw(
+            drawLog().size(), [](const Draw&) { return true; }, 1);
+    }
+    ASSERT_TRUE(r.finisher->waitFor(kBurst));
+    // A few passes more, in which a capture finished twice would show.
+    for (int i = 0; i < 5; ++i) ASSERT_GE(r.pushUntilDraw(drawLog().size(), [](const Draw&) { return true; }), 0);
+    int drawn = 0;
+    for (const Draw& d : drawLog().all()) drawn += d.drawType == EglProgramManager::DRAW_TYPE_SNAP_CAPTURE;
+    EXPECT_EQ(drawn, kBurst);
+    EXPECT_EQ(r.finisher->captures().size(), static_cast<size_t>(kBurst));
+}
+
+// After a release every call is answered and nothing more is drawn or finished.
+TEST(AfterRelease, CallsDrawAndFinishNothing) {
+    pipeline::Running r;
+    ASSERT_GE(r.pushUntilDraw(0, [](const Draw&) { return true; }), 0);
+    r.pipeline.release();
+    EXPECT_FALSE(r.pipeline.running());
+    const size_t drawn = drawLog().size();
+    vexhost::Screen recording(32, 24);
+    EXPECT_EQ(r.pipeline.setRecordingSurface(rig::producerOf(recording)),
+              kErrorIncomplete);  // no preview window any more
+    r.pipeline.setPreviewWindow(r.preview.surface());
+    r.pipeline.captures().requestPreview(2, 0);
+    r.pipeline.selector().selectById(kFilterNoEffect);
+    r.pipeline.setSaveAsFlipped(true);
+    r.pipeline.stopPreview();
+    r.pipeline.requestRender();
+    r.pipeline.wake();
+    for (int i = 0; i < 3; ++i) r.camera.push();
+    EXPECT_LT(drawLog().waitForDraw(
+                  drawn, [](const Draw&) { return true; }, 300),
+              0);
+    EXPECT_TRUE(r.finisher->captures().empty());
+    r.pipeline.release();
+}
 
 }  // namespace
