@@ -9,11 +9,11 @@
 #include <log/log.h>
 #include <utils/Trace.h>
 
-#include "PxImage.h"
 #include "egl/EglImagePool.h"
 #include "egl/impl/CallerBindings.h"
 #include "platform/Status.h"
 #include "platform/device/Platform.h"
+#include "platform/image/PxImagePtr.h"
 
 namespace {
 
@@ -148,15 +148,14 @@ PxImage* EglSnapShotImpl::cropImageSupportedSize(const PxImage* image) {
     cropWindow(image->width, image->height, max, &w, &h, &x, &y);
     ALOGW("The input image is too big for this framebuffer! %dx%d > %d. Cropping input image!", image->width,
           image->height, max);
-    PxImage* crop = PxImage_createNew(w, h, image->fourcc);
+    PxImagePtr crop(PxImage_createNew(w, h, image->fourcc));
     if (crop == nullptr) return wrapWhole();
-    const int status = PxImage_crop(image, crop, x, y);
+    const int status = PxImage_crop(image, crop.get(), x, y);
     if (status != 0) {
         ALOGE("Failed to crop the input image (%d). This is quite bad!", status);
-        PxImage_destroy(crop);
         return wrapWhole();
     }
-    return crop;
+    return crop.release();
 }
 
 int EglSnapShotImpl::initialize() {
@@ -218,18 +217,11 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
     if (base == nullptr || (dual && pip == nullptr)) return kErrorBadArgument;
 
     std::unique_lock<std::mutex> lock(mLock);
-    PxImage* baseView = cropImageSupportedSize(base);
-    PxImage* pipView = cropImageSupportedSize(pip);
-    const auto destroyViews = [&]() {
-        PxImage_destroy(baseView);
-        PxImage_destroy(pipView);
-        baseView = nullptr;
-        pipView = nullptr;
-    };
+    const PxImagePtr baseView(cropImageSupportedSize(base));
+    const PxImagePtr pipView(cropImageSupportedSize(pip));
     const auto fail = [&](int code) {
         ALOGE("takePicture failed with dual picture: %d", code);
         release();
-        destroyViews();
         return code;
     };
     if (baseView == nullptr || (dual && pipView == nullptr)) return fail(kErrorNoResources);
@@ -258,12 +250,12 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
 
         {
             ATRACE_NAME("VX-TAKEPICTURE_DRAW");
-            const PxImage* sizeFrom = baseView;
+            const PxImage* sizeFrom = baseView.get();
             if (!dual) {
                 manager->setCameraGeometry(baseView->width, baseView->height, 0, 0);
             } else {
                 manager->setCameraGeometry(baseView->width, baseView->height, pipView->width, pipView->height);
-                if (baseView->data == nullptr && pipView->data != nullptr) sizeFrom = pipView;
+                if (baseView->data == nullptr && pipView->data != nullptr) sizeFrom = pipView.get();
             }
             manager->setPreviewGeometry(sizeFrom->width, sizeFrom->height, EglProgramManager::DRAW_TYPE_PICTURE);
             // The target is drawn over whole and read only after the draw: no cache flush before it, which
@@ -284,9 +276,6 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
 
     result = readAndPost(listener, kCaptureTimestamp);
     if (result != kOk) ALOGE("EGL: takePicture failed in readAndPost(): %d", result);
-
-    lock.lock();
-    destroyViews();
     return result;
 }
 
@@ -317,39 +306,35 @@ int EglSnapShotImpl::snapShot(android::sp<EglProgramManager>& manager, OnFrameLi
 
 int EglSnapShotImpl::readAndPost(OnFrameListener& listener, long long timestamp) {
     int result = kOk;
-    PxImage* image = nullptr;
+    PxImagePtr image;
     {
         ATRACE_NAME("VX-TAKEPICTURE_GETIMAGE");
-        image = mOutput != nullptr ? mOutput->getImageData() : nullptr;
+        if (mOutput != nullptr) image.reset(mOutput->getImageData());
     }
     if (image == nullptr) {
         ALOGE("EGL: Can't access this FBO's pixels");
         result = kErrorGL;
     } else if (image->external != 0) {
         // A view into the graphic buffer, which release() is about to free: copy it first.
-        PxImage* copy = PxImage_createNew(mWidth, mHeight, kPxFourccRGBA);
+        PxImagePtr copy(PxImage_createNew(mWidth, mHeight, kPxFourccRGBA));
         if (copy == nullptr) {
             ALOGE("EGL: Image allocation failed: %dx%d %4.4s", mWidth, mHeight, "RGBA");
-            PxImage_destroy(image);
-            image = nullptr;
             result = kErrorGL;
         } else {
             ATRACE_NAME("VX-TAKEPICTURE_CONVERT");
-            const int status = PxImage_convert(image, copy);
-            PxImage_destroy(image);
-            image = copy;
+            const int status = PxImage_convert(image.get(), copy.get());
             if (status != 0) {
                 ALOGE("EGL: Image copy failed (%d): %dx%d", status, mWidth, mHeight);
-                PxImage_destroy(image);
-                image = nullptr;
+                copy.reset();
                 result = kErrorGL;
             }
         }
+        image = std::move(copy);
     }
     if (image != nullptr) {
         ATRACE_NAME("VX-TAKEPICTURE_CONVERTANDPOST");
-        if (mConverter == nullptr || mConverter->convertAndPost(image, listener, timestamp, true) != 0) {
-            if (mConverter == nullptr) PxImage_destroy(image);
+        // The converter takes the picture over whatever it answers.
+        if (mConverter == nullptr || mConverter->convertAndPost(image.release(), listener, timestamp, true) != 0) {
             ALOGE("EGL: Image conversion failed");
             result = kErrorGL;
         }
