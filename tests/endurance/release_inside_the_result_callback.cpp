@@ -1,11 +1,13 @@
-// Each streaming processor released, or deleted, from inside its result callback while two more captures
-// wait behind the one being delivered and the render thread is posting a third: the call returns, the
-// render thread ends, and the process is left with the threads and descriptors it had before.
+// Each streaming processor and the OpenGL manager released, or deleted, from inside its result callback
+// while two more captures wait behind the one being delivered and the render thread is posting a third:
+// the call returns, the render thread ends, and the process is left with the threads and descriptors it
+// had before.
 #include <future>
 
 #include <vexhost/TestHooks.h>
 
 #include "Endurance.h"
+#include "ManagerRig.h"
 #include "PreviewRig.h"
 #include "StreamRig.h"
 
@@ -101,6 +103,25 @@ class PreviewRig : public Rig {
     int32_t mKey = 0;
 };
 
+/// The OpenGL manager, whose camera window the rig feeds; deleted by dropping its last reference.
+class ManagerKindRig : public Rig {
+  public:
+    ManagerKindRig() : mRig(10, 64, 48, 64, 48) {}
+    ~ManagerKindRig() override { destroy(); }
+    void setHook(std::function<void()> hook) override { mRig.listener.hook = std::move(hook); }
+    void snapshot() override { mRig.manager->onTakePicture(OpenGLManager::CAPTURE_MODE_SNAPSHOT); }
+    void pass() override {
+        vexhost::ScreenFrame frame;
+        mRig.push();
+        mRig.preview.nextFrame(400, &frame);
+    }
+    void release() override { mRig.manager->release(); }
+    void destroy() override { mRig.manager.clear(); }
+
+  private:
+    mgr::Rig mRig;
+};
+
 /// The workers of image converters alive in the process.
 int converterThreads() {
     return support::threadsNamed([](const std::string& name) { return name.rfind("WorkQueue::Work", 0) == 0; });
@@ -120,6 +141,9 @@ std::unique_ptr<Rig> streamKind() {
 }
 std::unique_ptr<Rig> previewKind() {
     return std::make_unique<PreviewRig>();
+}
+std::unique_ptr<Rig> managerKind() {
+    return std::make_unique<ManagerKindRig>();
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -188,7 +212,8 @@ TEST_P(ReleaseInsideTheResultCallback, WithCapturesQueuedBehindTheDelivery) {
 INSTANTIATE_TEST_SUITE_P(EveryStreamingProcessor, ReleaseInsideTheResultCallback,
                          ::testing::Values(Case{"effect", effect, false}, Case{"effect", effect, true},
                                            Case{"stream", streamKind, false}, Case{"stream", streamKind, true},
-                                           Case{"preview", previewKind, false}, Case{"preview", previewKind, true}),
+                                           Case{"preview", previewKind, false}, Case{"preview", previewKind, true},
+                                           Case{"manager", managerKind, false}, Case{"manager", managerKind, true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.kind) + (info.param.deletes ? "Deleted" : "Released");
                          });
