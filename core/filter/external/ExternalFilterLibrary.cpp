@@ -476,17 +476,17 @@ void ExternalFilterLibrary::setOption(const char* key, const char* value) const 
 }
 
 int ExternalFilterLibrary::releaseGL(std::vector<GLuint>* textures, const void** rawNames, int* rawCount) const {
-    if (mWrapper == nullptr || mWrapper->releaseGL == nullptr) return 0;
+    if (mWrapper == nullptr || mWrapper->releaseGL == nullptr) return kOk;
     unsigned int* names = nullptr;
     int count = 0;
     const int result = mWrapper->releaseGL(mWrapper, &names, &count);
     if (rawNames != nullptr) *rawNames = names;
     if (rawCount != nullptr) *rawCount = count;
     if (result != 0) return result;
-    if (count == 0) return 0;
-    if (count < 0 || names == nullptr) return -2;
+    if (count == 0) return kOk;
+    if (count < 0 || names == nullptr) return kErrorBadArgument;
     if (textures != nullptr) textures->insert(textures->end(), names, names + count);
-    return 0;
+    return kOk;
 }
 
 void ExternalFilterLibrary::close() {

@@ -25,15 +25,16 @@
 #include <vector>
 
 #include "filter/external/plugin/vexlo_filter_plugin.h"
+#include "platform/Status.h"
 
 class ExternalFilterLibrary {
   public:
     /// Results of open and create.
     enum Status : int {
-        kOpened = 0,
-        kNotOpened = -1,    // missing file, unreadable, not a loadable library (error() has the reason)
-        kNotVerified = -2,  // a downloaded library without a matching digest record
-        kNoCreate = -3,     // the library exports no "Create"
+        kOpened = kOk,
+        kNotOpened = kErrorGL,             // missing file, unreadable, not a loadable library (error() says why)
+        kNotVerified = kErrorBadArgument,  // a downloaded library without a matching digest record
+        kNoCreate = kErrorInvalidSize,     // the library exports no "Create"
     };
 
     /// Fixed device paths (resolved through DevicePath when opened).
@@ -88,7 +89,7 @@ class ExternalFilterLibrary {
     void setOption(const char* key, int value) const;
     void setOption(const char* key, const char* value) const;
     /// The record's releaseGL: its texture names are appended to textures. The record's own non-zero
-    /// result unchanged; -2 for a count above 0 without an array, or a negative count; 0 otherwise
+    /// result unchanged; kErrorBadArgument for a count above 0 without an array, or a negative count; 0 otherwise
     /// (also without a record). rawNames and rawCount, when given, receive what the record answered.
     int releaseGL(std::vector<GLuint>* textures, const void** rawNames = nullptr, int* rawCount = nullptr) const;
 

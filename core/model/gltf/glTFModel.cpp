@@ -19,6 +19,7 @@
 #include <picojson.h>
 
 #include "model/gltf/glTFDocument.h"
+#include "platform/Status.h"
 #include "platform/asset/AssetHelper.h"
 #include "platform/math/ByteBuffer.h"
 
@@ -26,12 +27,6 @@ using android::sp;
 using android::String8;
 
 namespace {
-
-// Results of loadglTF.
-constexpr int kLoadOk = 0;
-constexpr int kLoadUnreadable = -1;   // the document could not be read
-constexpr int kLoadParseFailed = -7;  // the parser failed without saying why
-constexpr int kLoadReported = -8;     // the parser or the check reported a fault
 
 // Texture units above the caller's first unit, and the indices of the two usage arrays.
 enum TextureSlot : unsigned {
@@ -327,10 +322,10 @@ glTFModel::~glTFModel() {
 }
 
 int glTFModel::initialize() {
-    if (mLoaded) return kLoadOk;
-    if (loadglTF() != kLoadOk) return kLoadUnreadable;
+    if (mLoaded) return kOk;
+    if (loadglTF() != kOk) return kErrorGL;
     mLoaded = true;
-    return kLoadOk;
+    return kOk;
 }
 
 int glTFModel::release() {
@@ -357,13 +352,13 @@ int glTFModel::loadglTF() {
     AAssetManager* manager = nullptr;
     if (!assets->getAssetManager(mRootPath.c_str(), &manager)) {
         ALOGE("load gltf failed");
-        return kLoadUnreadable;
+        return kErrorGL;
     }
     char* text = nullptr;
     const std::string modelPath = mModelPath.c_str();
     if (!assets->loadDataFile(mRootPath.c_str(), (modelPath + "model.gltf").c_str(), &text) || text == nullptr) {
         free(text);
-        return kLoadUnreadable;
+        return kErrorGL;
     }
     std::unique_ptr<char, decltype(&free)> held(text, free);
     const size_t length = strlen(text);
@@ -448,16 +443,16 @@ int glTFModel::loadglTF() {
     if (!report.empty()) {
         ALOGE("%s", report.c_str());
         mModel = tinygltf::Model();
-        return kLoadReported;
+        return kErrorFileLoad;
     }
     if (!parsed) {
         ALOGE("Failed to parse glTF");
         mModel = tinygltf::Model();
-        return kLoadParseFailed;
+        return kErrorIncomplete;
     }
     if (!gltfdoc::checkDocument(mModel)) {
         mModel = tinygltf::Model();
-        return kLoadReported;
+        return kErrorFileLoad;
     }
 
     if (mMaterial == nullptr) mMaterial = new AssetMaterial(mRootPath);
@@ -468,7 +463,7 @@ int glTFModel::loadglTF() {
     buildGestureAnimations();
     mHiddenTransforms.clear();
     mAnimator.play("idle", true);
-    return kLoadOk;
+    return kOk;
 }
 
 void glTFModel::buildAvatarControl() {

@@ -45,8 +45,8 @@ class glTFModel : public IModel {
 
     /// Loads once: 0, or -1 when the load failed (the model then draws nothing).
     int initialize() override;
-    /// 0, -1 (document unreadable), -7 (parse failure without text), -8 (the parser or the check
-    /// reported something).
+    /// kOk; kErrorGL (-1) for a document that cannot be read, kErrorIncomplete (-7) for a parse failure
+    /// without text, kErrorFileLoad (-8) when the parser or the check reported something.
     int loadglTF();
     /// When loaded: textures and GL buffers go to the deferred release; 0.
     int release() override;

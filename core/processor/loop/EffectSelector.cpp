@@ -87,14 +87,14 @@ int EffectSelector::selectByName(const char* name, VexBuiltInFilterCatalog* cata
 
 int EffectSelector::selectByPackage(const char* spec, const std::function<void(const char* package)>& registerPackage) {
     CString copy(StringHelper::safestrdup(spec));
-    if (copy == nullptr) return kPackageNotCopied;
+    if (copy == nullptr) return kErrorInvalidSize;
     android::sp<StringTokenizer> tokenizer = StringTokenizer::create(copy.get(), ",");
-    if (tokenizer == nullptr) return kPackageMalformed;
+    if (tokenizer == nullptr) return kErrorIncomplete;
     CString package = nextToken(*tokenizer);
     CString item = nextToken(*tokenizer);
     CString kind = nextToken(*tokenizer);
     if (package == nullptr || kind == nullptr || package.get()[0] == '\0' || kind.get()[0] == '\0') {
-        return kPackageMalformed;
+        return kErrorIncomplete;
     }
     registerPackage(package.get());
 

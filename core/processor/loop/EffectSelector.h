@@ -57,11 +57,6 @@ class EffectSelector {
         kFilterWatermarkFirst = 5002,
         kFilterWatermarkLast = 5003,
     };
-    /// Results of a selection by package besides 0.
-    enum : int {
-        kPackageNotCopied = -3,
-        kPackageMalformed = -7,
-    };
     /// Typed parameters that carry a bitmap.
     enum : int {
         kBitmapPreview = 2,
@@ -77,8 +72,8 @@ class EffectSelector {
     int selectByName(const char* name, VexBuiltInFilterCatalog* catalog);
     /// spec: "<package>,<item>,<kind>[,...]", not null. registerPackage gets the package name once the
     /// specification was found good, before anything else changes; then the filter of the kind gets
-    /// the whole specification as its option of that kind. 0; -3 when the specification cannot be
-    /// copied; -7 without package or kind.
+    /// the whole specification as its option of that kind. 0; kErrorInvalidSize (-3) when the
+    /// specification cannot be copied; kErrorIncomplete (-7) without package or kind.
     int selectByPackage(const char* spec, const std::function<void(const char* package)>& registerPackage);
 
     /// The text option "parameter" to the current filter; 0.

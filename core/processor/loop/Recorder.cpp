@@ -44,7 +44,7 @@ int Recorder::setSurface(const android::sp<android::IGraphicBufferProducer>& pro
         if (!hasPreviewWindow || (mPolicy.needsProgram && programForLog == nullptr)) {
             ALOGE("EGL: Can't start recording now: preview window is %p and program is %p",
                   hasPreviewWindow ? windowForLog : nullptr, programForLog);
-            return kNoWindow;
+            return kErrorIncomplete;
         }
         if (mWindow != nullptr) mWindow->release();
         // A new recording measures its own surface (0 x 0 asks the window for its size); the render
@@ -200,13 +200,13 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
     if (mWindow->getANativeWindow() == nullptr) {
         if (!frame.hasPreviewWindow) {
             ALOGE("Not calling eglSwapBuffers [record] as %s is being released.", mPolicy.processorName);
-            return kNoWindow;
+            return kErrorIncomplete;
         }
         ALOGD("EGL: Recording window is NULL, creating it now.");
         // The surface of a replaced recording goes first, on this thread.
         if (mSurface != nullptr) mSurface->release();
         mSurface.clear();
-        if (initializeRecordingLocked(frame, previewWidth, previewHeight) != kOk) return kFailed;
+        if (initializeRecordingLocked(frame, previewWidth, previewHeight) != kOk) return kErrorGL;
         mLastTime = frame.nowNs;
         mPreviousTime = frame.nowNs;
         if (frame.gate != nullptr) frame.gate->onRecordingStarted();
@@ -214,7 +214,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
     }
     if (!frame.hasPreviewWindow) {
         ALOGE("Not calling eglSwapBuffers [record] as %s is being released.", mPolicy.processorName);
-        return kNoWindow;
+        return kErrorIncomplete;
     }
     static const char kDeleted[] =
         "EGL: The recording surface has most likely been deleted (NO_INIT). Stopping record.";
@@ -227,7 +227,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
     if (mSurface == nullptr || mSurface->bindSurface() != kOk) {
         ALOGE("EGL: Call to eglMakeCurrent() failed [recording]");
         stopLocked(kAbandoned);
-        return kFailed;
+        return kErrorGL;
     }
     if (mPolicy.timestamps && frame.nowNs != 0 && mClip.movie) {
         int64_t t;
@@ -258,7 +258,7 @@ int Recorder::step(const Frame& frame, int* previewWidth, int* previewHeight) {
         ALOGE("EGL: Call to eglSwapBuffers() failed [recording]");
     }
     mRecording = false;
-    return kFailed;
+    return kErrorGL;
 }
 
 int Recorder::initializeRecordingLocked(const Frame& frame, int* previewWidth, int* previewHeight) {
@@ -267,16 +267,16 @@ int Recorder::initializeRecordingLocked(const Frame& frame, int* previewWidth, i
     mPreviousTime = 0;
     if (frame.environment == nullptr || frame.environment->getEGLContext() == EGL_NO_CONTEXT) {
         ALOGE("EGL: Display is invalid (EGL_NO_DISPLAY)");
-        return kFailed;
+        return kErrorGL;
     }
     mWindow->initialize();
     android::sp<ANativeWindow> window = mWindow->getANativeWindow();
-    if (window == nullptr) return kFailed;
+    if (window == nullptr) return kErrorGL;
     mSurface = EglSurface::create(frame.environment, window, EglSurface::SURFACE_TYPE_WINDOW);
     if (mSurface->initialize() != kOk) {
         ALOGE("EGL: Failed to create the window (but no EGL error was raised).");
         mSurface.clear();
-        return kFailed;
+        return kErrorGL;
     }
     mSurface->bindSurface();
     mWidth = mWindow->getWidth();

@@ -63,11 +63,8 @@ class Recorder {
         int64_t nowNs = 0;
         Gate* gate = nullptr;  // null: every frame is recorded
     };
-    /// Results besides 0.
-    enum : int {
-        kNoWindow = -7,
-        kFailed = -1,
-    };
+    // Results besides 0: kErrorIncomplete without a preview window (or program), kErrorGL when the
+    // recording surface cannot be made, bound or swapped.
 
     explicit Recorder(const Policy& policy);
     ~Recorder();

@@ -9,6 +9,7 @@
 
 #include "PxImage.h"
 #include "filter/FilterIds.h"
+#include "platform/Status.h"
 #include "platform/text/StringTokenizer.h"
 
 using android::sp;
@@ -75,7 +76,7 @@ int StickerFilterBase::beginSetUp(EglProgramManager& manager) {
     const int height = manager.getPreviewHeight();
     if (width < 1 || height < 1) {
         ALOGE("sticker filter: no preview size (%dx%d)", width, height);
-        return -4;
+        return kErrorInvalidPreviewSize;
     }
     mDeferred.attach(manager);
     mPreviewWidth = width;
