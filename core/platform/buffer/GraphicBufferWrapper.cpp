@@ -249,26 +249,22 @@ PxImage* GraphicBufferWrapper::lockGraphicBuffer(const sp<GraphicBuffer>& buffer
     const int width = static_cast<int>(buffer->getWidth());
     const int height = static_cast<int>(buffer->getHeight());
     const int stride = static_cast<int>(buffer->getStride());
-    PxImage* image = PxImage_createEmpty(0, 0, 0);
+    PxImagePtr image(PxImage_createEmpty(0, 0, 0));
     if (image == nullptr) return nullptr;
     image->width = width;
     image->height = height;
     image->fourcc = fourcc;
-    image->size = PxImage_size(image);
+    image->size = PxImage_size(image.get());
 
     uint8_t* base = nullptr;
     if (isSemiPlanar(fourcc)) {
         ALOGD("EGL: lockGraphicBuffer(ycbcr) format : %x, width : %d, stride : %d", halFormat, width, stride);
         android_ycbcr ycbcr;
-        if (buffer->lockYCbCr(lockUsage(mode), &ycbcr) != android::OK) {
-            PxImage_destroy(image);
-            return nullptr;
-        }
+        if (buffer->lockYCbCr(lockUsage(mode), &ycbcr) != android::OK) return nullptr;
         ALOGD("EGL: android_ycbcr Y: %p, UV: %p", ycbcr.y, fourcc == kPxFourccNV21 ? ycbcr.cr : ycbcr.cb);
         void* chroma = fourcc == kPxFourccNV21 ? ycbcr.cr : ycbcr.cb;
         if (invalidAddress(ycbcr.y) || reinterpret_cast<uintptr_t>(chroma) == 0xFFFFFFFFu) {
             ALOGE("EGL ERROR: GraphicBuffer::lock returned an invalid address: Y: %p - UV: %p", ycbcr.y, chroma);
-            PxImage_destroy(image);
             buffer->unlock();
             return nullptr;
         }
@@ -285,29 +281,25 @@ PxImage* GraphicBufferWrapper::lockGraphicBuffer(const sp<GraphicBuffer>& buffer
     } else {
         ALOGE("EGL: lockGraphicBuffer(rgba) format : %x, width : %d, stride : %d", halFormat, width, stride);
         void* pixels = nullptr;
-        if (buffer->lock(kReadWriteUsage, &pixels) != android::OK) {
-            PxImage_destroy(image);
-            return nullptr;
-        }
+        if (buffer->lock(kReadWriteUsage, &pixels) != android::OK) return nullptr;
         base = static_cast<uint8_t*>(pixels);
         image->data = base;
         image->chromaOffset = 0;
         image->external = 1;
     }
-    if (mode != LOCK_MODE_READ || stride == width) return image;
+    if (mode != LOCK_MODE_READ || stride == width) return image.release();
 
     // A read view of padded rows is a packed copy, so that no reader walks the rows at the wrong pitch.
     const Planes from = bufferPlanes(base, fourcc, stride, height, image->chromaOffset);
     image->data = nullptr;
     image->external = 0;
     image->chromaOffset = 0;
-    if (PxImage_allocate(image) != kPxOk) {
-        PxImage_destroy(image);
+    if (PxImage_allocate(image.get()) != kPxOk) {
         buffer->unlock();
         return nullptr;
     }
     copyPlanes(from, packedPlanes(*image), fourcc, width, height);
-    return image;
+    return image.release();
 }
 
 int GraphicBufferWrapper::setImageData(const PxImage& image) {
@@ -319,7 +311,7 @@ int GraphicBufferWrapper::setImageData(const PxImage& image) {
               static_cast<int>(mBuffer->getWidth()), static_cast<int>(mBuffer->getHeight()));
         return kErrorInvalidSize;
     }
-    PxImage* view = lockGraphicBuffer(mBuffer, LOCK_MODE_WRITE, HAL_PIXEL_FORMAT_IMPLEMENTATION_DEFINED);
+    const PxImagePtr view(lockGraphicBuffer(mBuffer, LOCK_MODE_WRITE, HAL_PIXEL_FORMAT_IMPLEMENTATION_DEFINED));
     if (view == nullptr) {
         ALOGE("EGL: Failed to lock the graphic buffer");
         return kErrorGL;
@@ -336,25 +328,23 @@ int GraphicBufferWrapper::setImageData(const PxImage& image) {
     } else if (isSemiPlanar(view->fourcc) && stride == width) {
         ALOGD("EGL: %s image buflen = %d, wrap buflen = %d", "setImageData", image.width * image.height * 3 / 2,
               view->size);
-        status = PxImage_convert(&image, view);
+        status = PxImage_convert(&image, view.get());
     } else if (isSemiPlanar(image.fourcc) && (view->fourcc == kPxFourccRGBA || view->fourcc == kPxFourccBGRA)) {
         status = convertSemiPlanarInBands(image, to, view->fourcc, width, height);
     } else {
-        PxImage* tmp = PxImage_createNew(width, height, view->fourcc);
+        const PxImagePtr tmp(PxImage_createNew(width, height, view->fourcc));
         if (tmp == nullptr) {
             ALOGE("EGL: Cannot create PxImage_createNew");
             status = kErrorInvalidSize;
         } else {
-            status = PxImage_convert(&image, tmp);
+            status = PxImage_convert(&image, tmp.get());
             if (status != kPxOk) {
                 ALOGD("EGL: image.convert returned %d", status);
             } else {
                 copyPlanes(packedPlanes(*tmp), to, view->fourcc, width, height);
             }
-            PxImage_destroy(tmp);
         }
     }
-    PxImage_destroy(view);
     if (mBuffer->unlock() != android::OK) {
         ALOGE("Failed to release the GraphicBuffer's pixels. Did you really lock them before?");
         return kErrorGL;
