@@ -65,9 +65,9 @@ class HeldSwap {
 };
 
 TEST(ReleaseAfterADestroyTimeOut, TheRenderThreadStillFreesItsGlAndEglObjects) {
-    std::unique_ptr<Subject> subjects[] = {std::make_unique<endurance::EffectSubject>(),
-                                           std::make_unique<endurance::PreviewSubject>(),
-                                           std::make_unique<endurance::StreamSubject>()};
+    std::unique_ptr<Subject> subjects[] = {
+        std::make_unique<endurance::EffectSubject>(), std::make_unique<endurance::PreviewSubject>(),
+        std::make_unique<endurance::StreamSubject>(), std::make_unique<endurance::ManagerSubject>()};
     for (auto& subject : subjects) {
         SCOPED_TRACE(subject->name());
         // A first processor makes the process-wide objects that stay.
