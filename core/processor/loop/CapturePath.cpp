@@ -18,8 +18,7 @@ namespace {
 constexpr int kModePicture = 1;
 constexpr int kModeSnapshot = 2;
 constexpr int kModeSnapCapture = 3;
-constexpr int kNoMemory = -12;
-constexpr int kNoMemoryReported = -5;
+constexpr int kNoMemory = -12;            // the image core's answer when it has no memory for the picture
 constexpr int kListenerJpegQuality = 98;  // every JPEG a VexImagingProcessorListener gets
 
 void drainErrors() {
@@ -77,8 +76,8 @@ void CapturePath::requestPreview(int mode, int arg) {
 
 int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg, std::unique_ptr<CaptureOrder>* out) {
     if (jpeg == nullptr || size <= 0 || size > std::numeric_limits<int32_t>::max()) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", kBadInput);
-        return kBadInput;
+        ALOGE("Failed to decode the jpeg image! Returned %d", kErrorBadArgument);
+        return kErrorBadArgument;
     }
     const unsigned int byteCount = static_cast<unsigned int>(size);
     std::unique_ptr<CaptureOrder> order(new CaptureOrder());
@@ -102,8 +101,10 @@ int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg
         if (sections.copySegment(mPolicy.keptSegments[i], &copy)) order->segments.push_back(std::move(copy));
     }
 
-    order->picture.reset(new PxImage(kPxFourccNV21));
-    const int result = PxImage_decodeFromJpeg(order->picture.get(), jpeg, static_cast<int32_t>(byteCount));
+    order->picture.reset(PxImage_createEmpty(0, 0, kPxFourccNV21));
+    const int result = order->picture == nullptr
+                           ? kPxNoMemory
+                           : PxImage_decodeFromJpeg(order->picture.get(), jpeg, static_cast<int32_t>(byteCount));
     if (result < 0) {
         ALOGE("Failed to decode the jpeg image! Returned %d", result);
         return result;
@@ -199,7 +200,7 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
               reinterpret_cast<const char*>(&picture->fourcc));
         mPictureSnapshot->release();
         mPictureSnapshot.clear();
-        if (result == kNoMemory) result = kNoMemoryReported;
+        if (result == kNoMemory) result = kErrorNoResources;
         ALOGE("Could not setup a new GL environnment for a picture of size %dx%d '%4.4s'", picture->width,
               picture->height, reinterpret_cast<const char*>(&picture->fourcc));
         failure = "Failed to setup picture program and buffers";
