@@ -18,7 +18,7 @@ class VexFilter {
     /// Key of getValue that answers the filter type.
     static constexpr int kValueFilterType = 0x101;
     /// Answer of setValue: no filter takes integer values.
-    static constexpr int kValueNotSupported = -3;
+    static constexpr int kValueNotSupported = kErrorInvalidSize;
 
     /// The filter of filterType (see the factory's table), or null when the id makes none. arg is the
     /// look-up-table name for 600 and the library name for 2000 (copied); other ids ignore it.

@@ -6,11 +6,12 @@
 
 enum VexStatus : int {
     kOk = 0,
-    kErrorGL = -1,                  // GL or EGL call failed, or nothing to load (a shader, a library)
+    kErrorGL = -1,                  // GL or EGL call failed, a shader, model or picture did not load, or
+                                    // there is nothing to load (no library, no effect)
     kErrorBadArgument = -2,         // missing picture, manager, pixels or specification; a refused input
     kErrorInvalidSize = -3,         // width or height below 1, or an input that cannot be used or copied
     kErrorInvalidPreviewSize = -4,  // a filter was given an unusable preview size
-    kErrorNoResources = -5,         // a GL object could not be made, or no texture unit is left
+    kErrorNoResources = -5,         // a GL object or a coder could not be made, or no texture unit is left
     kErrorUnsupported = -6,         // the type or format does not support the operation
     kErrorIncomplete = -7,          // wrong state (not initialized, stopped, no window), or an incomplete
                                     // frame buffer, specification or processing step

@@ -7,17 +7,19 @@
 
 #include <android/asset_manager.h>
 
+#include "platform/Status.h"
+
 class PxImage;
 
 class PngHelper {
   public:
     enum Result {
-        kPngOk = 0,
-        kPngDecodeFailed = -1,  // libpng failed: corrupt or truncated data, a read error
-        kPngNoAsset = -2,       // null asset; for saving: a null record or one without 4 x width x height bytes
-        kPngNotPng = -3,        // no PNG signature, or a picture beyond the limits
-        kPngWriteFailed = -5,   // libpng failed while writing
-        kPngFileError = -8,     // the file cannot be opened or created
+        kPngOk = kOk,
+        kPngDecodeFailed = kErrorGL,          // libpng failed: corrupt or truncated data, a read error
+        kPngNoAsset = kErrorBadArgument,      // null asset; for saving: a null record or one without 4 x w x h bytes
+        kPngNotPng = kErrorInvalidSize,       // no PNG signature, or a picture beyond the limits
+        kPngWriteFailed = kErrorNoResources,  // libpng failed while writing
+        kPngFileError = kErrorFileLoad,       // the file cannot be opened or created
     };
 
     /// Decodes the file into image: on success data holds height rows of 4 x width bytes R, G, B, A owned by

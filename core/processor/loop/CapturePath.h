@@ -80,18 +80,14 @@ class CapturePath {
         /// Logged when a snap capture (mode 3) is served; null: as a snapshot.
         const char* snapCaptureText = nullptr;
     };
-    /// Results of preparing a picture besides 0.
-    enum : int {
-        kBadInput = -2,  // no bytes, or a size the decoder cannot take
-    };
-
     explicit CapturePath(const Policy& policy);
     ~CapturePath();
 
     /// Caller: a capture of the rendered preview (mode 2 or 3) with its listener argument.
     void requestPreview(int mode, int arg);
     /// Caller: reads the EXIF block and segments of a supplied JPEG and decodes it. 0 with *order
-    /// filled (mode 1, arg); the decoder's negative result (logged) or kBadInput otherwise.
+    /// filled (mode 1, arg); the decoder's negative result (logged), or kErrorBadArgument for no bytes or a
+    /// size the decoder cannot take.
     int preparePicture(const unsigned char* jpeg, int64_t size, int arg, std::unique_ptr<CaptureOrder>* order);
     /// Caller: makes a prepared picture the pending request.
     void requestPicture(std::unique_ptr<CaptureOrder> order);

@@ -3,7 +3,7 @@
 
 #include <log/log.h>
 
-#include "processor/loop/CapturePath.h"
+#include "platform/Status.h"
 
 namespace PictureRequests {
 
@@ -12,7 +12,7 @@ const unsigned char* directBufferJpeg(JNIEnv* env, jobject directBuffer, int siz
     const jlong capacity = address != nullptr ? env->GetDirectBufferCapacity(directBuffer) : -1;
     // A buffer that is not direct, or one shorter than the JPEG it is said to hold, is not read.
     if (address == nullptr || capacity < 0 || size <= 0 || static_cast<int64_t>(size) > capacity) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
+        ALOGE("Failed to decode the jpeg image! Returned %d", kErrorBadArgument);
         return nullptr;
     }
     return static_cast<const unsigned char*>(address);
@@ -20,8 +20,8 @@ const unsigned char* directBufferJpeg(JNIEnv* env, jobject directBuffer, int siz
 
 int withByteArray(JNIEnv* env, jbyteArray jpeg, const std::function<int(const unsigned char*, int64_t)>& use) {
     if (env == nullptr || jpeg == nullptr) {
-        ALOGE("Failed to decode the jpeg image! Returned %d", CapturePath::kBadInput);
-        return CapturePath::kBadInput;
+        ALOGE("Failed to decode the jpeg image! Returned %d", kErrorBadArgument);
+        return kErrorBadArgument;
     }
     const jsize length = env->GetArrayLength(jpeg);
     jbyte* bytes = env->GetByteArrayElements(jpeg, nullptr);

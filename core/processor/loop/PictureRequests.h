@@ -17,7 +17,7 @@ enum : int {
 /// The bytes of a direct buffer said to hold a JPEG of size bytes; null, logged as a bad input, for a
 /// null env or buffer, a buffer that is not direct, or one shorter than size.
 const unsigned char* directBufferJpeg(JNIEnv* env, jobject directBuffer, int size);
-/// Calls use(bytes, length) on the elements of jpeg, released right after. CapturePath::kBadInput (logged)
+/// Calls use(bytes, length) on the elements of jpeg, released right after. kErrorBadArgument (logged)
 /// for a null env or array, kNoElements when the elements cannot be had, else use's result.
 int withByteArray(JNIEnv* env, jbyteArray jpeg, const std::function<int(const unsigned char*, int64_t)>& use);
 /// False, logged with processorName, when the processor is stopped or has no listener.

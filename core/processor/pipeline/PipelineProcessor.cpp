@@ -88,7 +88,7 @@ void PipelineProcessor::startBufferCapture(JNIEnv* env, jbyteArray jpeg) {
         startPictureCapture(bytes, size, false);
         return kOk;
     });
-    if (read != CapturePath::kBadInput) env->DeleteLocalRef(jpeg);
+    if (read != kErrorBadArgument) env->DeleteLocalRef(jpeg);  // with no env or array there is none
 }
 
 void PipelineProcessor::startPictureCapture(const unsigned char* jpeg, int64_t size, bool fromDirectBuffer) {
