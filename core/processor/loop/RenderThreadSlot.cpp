@@ -42,12 +42,18 @@ bool RenderThreadSlot::stopped() {
     return mThread == nullptr || mThread->hasRequestedStop();
 }
 
-void RenderThreadSlot::requestRender() {
+android::sp<RenderLoop> RenderThreadSlot::thread() {
     std::lock_guard<std::mutex> lock(mLock);
-    if (mThread != nullptr) mThread->requestRender();
+    return mThread;
+}
+
+void RenderThreadSlot::requestRender() {
+    // Outside the slot's lock: the render request asks the client (its recording, its camera windows).
+    const android::sp<RenderLoop> loop = thread();
+    if (loop != nullptr) loop->requestRender();
 }
 
 void RenderThreadSlot::wake() {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mThread != nullptr) mThread->wake();
+    const android::sp<RenderLoop> loop = thread();
+    if (loop != nullptr) loop->wake();
 }

@@ -29,6 +29,8 @@ class RenderThreadSlot {
     void wake();
 
   private:
+    android::sp<RenderLoop> thread();
+
     std::mutex mLock;
     android::sp<RenderLoop> mThread;
 };
