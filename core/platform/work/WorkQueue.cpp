@@ -4,6 +4,8 @@
 
 #include <utils/Errors.h>
 
+#include "platform/Status.h"
+
 using android::Condition;
 using android::Mutex;
 using android::sp;
@@ -58,37 +60,37 @@ class WorkQueue::WorkThread : public android::Thread {
 int WorkQueue::State::startThreadLocked() {
     sp<WorkThread> thread = new WorkThread(this, mCanCallJava);
     const android::status_t status = thread->run(mThreadName.c_str(), mPriority);
-    if (status != android::OK) return status;
+    if (status != kOk) return status;
     mThreads.push_back(thread);
     mIdleThreads += 1;
-    return android::OK;
+    return kOk;
 }
 
 int WorkQueue::State::schedule(WorkUnit* unit, unsigned backlog) {
     Mutex::Autolock lock(mLock);
-    if (mFinished || mCanceled) return android::INVALID_OPERATION;
+    if (mFinished || mCanceled) return kErrorWorkQueueDone;
     if (mThreads.size() < mMaxThreads && mIdleThreads < mUnits.size() + 1) {
         const int status = startThreadLocked();
-        if (status != android::OK) return status;
+        if (status != kOk) return status;
     } else if (backlog != 0) {
         while (mUnits.size() >= static_cast<size_t>(mMaxThreads) * backlog) {
             mWorkDequeued.wait(mLock);
-            if (mFinished || mCanceled) return android::INVALID_OPERATION;
+            if (mFinished || mCanceled) return kErrorWorkQueueDone;
         }
     }
     mUnits.emplace_back(unit);
     mWorkChanged.broadcast();
-    return android::OK;
+    return kOk;
 }
 
 int WorkQueue::State::startThreads() {
     Mutex::Autolock lock(mLock);
-    if (mFinished || mCanceled) return android::INVALID_OPERATION;
+    if (mFinished || mCanceled) return kErrorWorkQueueDone;
     while (mThreads.size() < mMaxThreads) {
         const int status = startThreadLocked();
-        if (status != android::OK) return status;
+        if (status != kOk) return status;
     }
-    return android::OK;
+    return kOk;
 }
 
 void WorkQueue::State::cancelLocked(std::deque<std::unique_ptr<WorkUnit>>& dropped) {
@@ -103,19 +105,19 @@ int WorkQueue::State::cancel() {
     std::deque<std::unique_ptr<WorkUnit>> dropped;
     {
         Mutex::Autolock lock(mLock);
-        if (mFinished) return android::INVALID_OPERATION;
+        if (mFinished) return kErrorWorkQueueDone;
         cancelLocked(dropped);
     }
     // A unit's destructor may do anything, also use this queue: it runs without the lock.
     dropped.clear();
-    return android::OK;
+    return kOk;
 }
 
 int WorkQueue::State::finish() {
     std::vector<sp<WorkThread>> threads;
     {
         Mutex::Autolock lock(mLock);
-        if (mFinished) return android::INVALID_OPERATION;
+        if (mFinished) return kErrorWorkQueueDone;
         mFinished = true;
         mWorkChanged.broadcast();
         mWorkDequeued.broadcast();  // a blocked schedule() gives up at once
@@ -129,7 +131,7 @@ int WorkQueue::State::finish() {
         Mutex::Autolock lock(mLock);
         left.swap(mUnits);
     }
-    return android::OK;
+    return kOk;
 }
 
 bool WorkQueue::State::threadLoop() {
@@ -163,7 +165,7 @@ WorkQueue::WorkQueue(unsigned maxThreads, bool canCallJava, const char* threadNa
     : mState(new State(maxThreads, canCallJava, threadName, priority)) {}
 
 WorkQueue::~WorkQueue() {
-    if (mState->cancel() == android::OK) mState->finish();
+    if (mState->cancel() == kOk) mState->finish();
 }
 
 int WorkQueue::schedule(WorkUnit* unit, unsigned backlog) {

@@ -2,7 +2,7 @@
 // (or up front with startThreads). schedule() can make its caller wait while the backlog is full.
 // cancel() drops the pending units unrun; finish() lets the workers run every pending unit and waits for
 // them to end; the destructor cancels and then finishes (a running unit is waited for).
-// Results: 0, or INVALID_OPERATION (-38) once the queue is canceled or finished.
+// Results: 0, or kErrorWorkQueueDone (-38) once the queue is canceled or finished.
 // Thread: any thread may schedule, cancel, finish or destroy, also a worker from inside a unit: the
 // queue is then torn down without that worker waiting for itself, and the worker ends once its unit
 // returns. Units run outside the queue's lock.
@@ -49,10 +49,10 @@ class WorkQueue {
     /// Starts every worker now rather than as work arrives: 0 or the first failed start status.
     int startThreads();
     /// Deletes the pending units unrun; a running unit completes. 0, also when already canceled;
-    /// INVALID_OPERATION when finished.
+    /// kErrorWorkQueueDone when finished.
     int cancel();
     /// Lets the workers run what is pending, then waits for them to end (not for the calling worker
-    /// itself). 0; INVALID_OPERATION when already finished.
+    /// itself). 0; kErrorWorkQueueDone when already finished.
     int finish();
     /// One step of a worker; true to be called again. Called only by the workers.
     bool threadLoop();
