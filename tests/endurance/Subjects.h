@@ -36,6 +36,11 @@ const char* const kOptionTexts[] = {
     "intensity=99999999999999999999",
 };
 
+/// What a callback does to its processor from inside, and which callback: a result (the frame listener of
+/// the OpenGL manager) or an error report.
+enum class Action { kRelease, kDelete };
+enum class Callback { kResult, kError };
+
 class Subject {
   public:
     virtual ~Subject() {}
@@ -69,16 +74,48 @@ class Subject {
         (void)sameOne;
         return false;
     }
-    /// The next result callback releases the processor from inside it (once).
-    void armReleaseInCallback() {
+    /// The next call of the callback releases or deletes the processor from inside it (once). A delete
+    /// waits inside the callback until letDeleteGo(); from then on the test makes no call of the
+    /// processor (it waits in deleteEnded() and then destroys and starts the subject anew).
+    void arm(Action action, Callback callback = Callback::kResult) {
         std::lock_guard<std::mutex> l(mArmLock);
-        mReleaseArmed = true;
+        mArmed = true;
+        mArmedAction = action;
+        mArmedCallback = callback;
     }
-    /// The armed release will not happen any more: from here on needsRestart() tells whether it did.
+    /// The armed release or delete will not happen any more: from here on needsRestart() tells whether a
+    /// release did, deleteEntered() whether a delete did.
     void disarm() {
         std::lock_guard<std::mutex> l(mArmLock);
-        mReleaseArmed = false;
+        mArmed = false;
     }
+    /// Whether a callback has entered an armed delete, waiting up to timeoutMs for it.
+    bool deleteEntered(int timeoutMs) {
+        std::unique_lock<std::mutex> l(mArmLock);
+        return mArmChanged.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return mDelete != DeleteState::kNone; });
+    }
+    /// The callback that entered the armed delete deletes the processor now.
+    void letDeleteGo() {
+        std::lock_guard<std::mutex> l(mArmLock);
+        mDelete = DeleteState::kGo;
+        mArmChanged.notify_all();
+    }
+    /// Waits until the delete let go has returned inside its callback (a delete that hangs is the
+    /// watchdog's).
+    void deleteEnded() {
+        std::unique_lock<std::mutex> l(mArmLock);
+        mArmChanged.wait(l, [&] { return mDelete == DeleteState::kEnded; });
+    }
+    /// How many times a release or delete was made from inside this callback, over all processors.
+    int madeInside(Action action, Callback callback) {
+        std::lock_guard<std::mutex> l(mArmLock);
+        return mMadeInside[static_cast<int>(action)][static_cast<int>(callback)];
+    }
+    /// The processor reports pictures it cannot draw to the caller's error callback.
+    virtual bool reportsErrors() const { return false; }
+    /// Asks for a capture of a picture the processor cannot draw (reportsErrors() only).
+    virtual void captureUndrawable() {}
 
     // Surfaces: the preview screen of the last start or setNewPreview, and the recording screen.
     /// The screen replaced stays open: a swap into a window that vanished under the render thread
@@ -132,20 +169,54 @@ class Subject {
     virtual bool stopsWithoutWindow() const { return false; }
 
   protected:
-    /// Inside a result callback (the converter's or render thread): releases the processor through
-    /// release when a release is armed.
-    void releaseIfArmed(const std::function<void()>& release) {
-        {
-            std::lock_guard<std::mutex> l(mArmLock);
-            if (!mReleaseArmed) return;
-            mReleaseArmed = false;
+    /// Inside a callback (the converter's or render thread): releases the processor through release, or
+    /// deletes it through remove once the test lets the delete go, when that is armed for this callback.
+    void inCallback(Callback callback, const std::function<void()>& release, const std::function<void()>& remove) {
+        std::unique_lock<std::mutex> l(mArmLock);
+        if (!mArmed || mArmedCallback != callback) return;
+        mArmed = false;
+        ++mMadeInside[static_cast<int>(mArmedAction)][static_cast<int>(callback)];
+        if (mArmedAction == Action::kRelease) {
             mReleased = true;
+            l.unlock();
+            release();
+            return;
         }
-        release();
+        mDelete = DeleteState::kEntered;
+        mArmChanged.notify_all();
+        mArmChanged.wait(l, [&] { return mDelete == DeleteState::kGo; });
+        l.unlock();
+        remove();
+        l.lock();
+        mDeleted = true;
+        mDelete = DeleteState::kEnded;
+        mArmChanged.notify_all();
+    }
+    /// After a delete from inside a callback: the processor's threads (its render thread and converter,
+    /// named for their kind) end, and only then may the listener it called go.
+    void deletedThreadsEnd(const char* renderThread) {
+        const std::string render = std::string(renderThread).substr(0, 15);
+        const auto processorThreads = [render] {
+            return support::threadsNamed(
+                [&](const std::string& name) { return name == render || name.rfind("WorkQueue::Work", 0) == 0; });
+        };
+        EXPECT_LE(endurance::fallenTo(processorThreads, mThreadsAtStart), mThreadsAtStart)
+            << name() << ": threads of the processor deleted inside its callback";
+    }
+    /// Before a new processor is made: its threads are counted from here.
+    void beginning(const char* renderThread) {
+        const std::string render = std::string(renderThread).substr(0, 15);
+        mThreadsAtStart = support::threadsNamed(
+            [&](const std::string& name) { return name == render || name.rfind("WorkQueue::Work", 0) == 0; });
     }
     /// After a new processor is made: a new preview screen, and the flags of a fresh start.
     void began() {
         disarm();
+        {
+            std::lock_guard<std::mutex> l(mArmLock);
+            mDelete = DeleteState::kNone;
+            mDeleted = false;
+        }
         mPreview.reset();
         setNewPreview();
         mExists = true;
@@ -161,8 +232,16 @@ class Subject {
 
     bool mExists = false;
     std::atomic<bool> mReleased{false};  // also set inside a callback
-    std::mutex mArmLock;
-    bool mReleaseArmed = false;
+    enum class DeleteState { kNone, kEntered, kGo, kEnded };
+    std::mutex mArmLock;  // the arming, the delete's state and the counts
+    std::condition_variable mArmChanged;
+    bool mArmed = false;
+    Action mArmedAction = Action::kRelease;
+    Callback mArmedCallback = Callback::kResult;
+    DeleteState mDelete = DeleteState::kNone;
+    bool mDeleted = false;  // the processor was deleted from inside a callback
+    int mMadeInside[2][2] = {};
+    int mThreadsAtStart = 0;
     bool mMayHaveStopped = false;
     bool mPreviewGiven = false;
     std::unique_ptr<vexhost::Screen> mPreview;
@@ -203,14 +282,23 @@ template <class Run>
 class ProcessorSubject : public Subject {
   public:
     void start() override {
+        beginning(renderThread());
         mRun = make();
         began();
         // The callback keeps the processor it was given: destroy() clears mRun while the rig's listener
-        // may still be called.
+        // may still be called. A delete inside it leaves the rig without a processor.
         auto* processor = mRun->processor;
-        mRun->listener.hook = [this, processor] { releaseIfArmed([processor] { processor->release(); }); };
+        mRun->listener.hook = [this, processor] {
+            inCallback(
+                Callback::kResult, [processor] { processor->release(); },
+                [this, processor] {
+                    mRun->processor = nullptr;
+                    remove(processor);
+                });
+        };
     }
     void destroy() override {
+        if (mDeleted) deletedThreadsEnd(renderThread());
         mRun.reset();
         mOtherCamera.reset();
         ended();
@@ -242,6 +330,10 @@ class ProcessorSubject : public Subject {
   protected:
     /// A new processor, configured and started.
     virtual std::unique_ptr<Run> make() const = 0;
+    /// Deletes the processor as its callers do.
+    virtual void remove(decltype(Run::processor) processor) const { delete processor; }
+    /// The name of the processor's render thread.
+    virtual const char* renderThread() const = 0;
     /// A picture capture of the JPEG.
     virtual void picture(const std::vector<uint8_t>& jpeg) = 0;
 
@@ -309,6 +401,7 @@ class EffectSubject : public CameraSourceSubject<rig::Running> {
     int loneResults() override { return lonePictures(mRun->listener.results()); }
 
   private:
+    const char* renderThread() const override { return "VexEffectProcessor"; }
     std::unique_ptr<rig::Running> make() const override {
         return std::make_unique<rig::Running>(kCameraW, kCameraH, kCameraW, kCameraH);
     }
@@ -330,7 +423,7 @@ class PreviewSubject : public ProcessorSubject<preview::Running> {
   public:
     const char* name() const override { return "preview processor"; }
     void push() override {
-        if (!mRun) return;
+        if (!mRun || mRun->processor == nullptr) return;
         ++mKey;
         mRun->feedKeyFrame(mKey, kCameraW, kCameraH);
         if (mKey % 2 == 0) mRun->feedFace(mKey);
@@ -341,6 +434,7 @@ class PreviewSubject : public ProcessorSubject<preview::Running> {
     int loneResults() override { return lonePictures(mRun->listener.results()); }
 
   private:
+    const char* renderThread() const override { return "VexPreviewProcessor"; }
     std::unique_ptr<preview::Running> make() const override {
         return std::make_unique<preview::Running>(kCameraW, kCameraH);
     }
@@ -371,6 +465,8 @@ class StreamSubject : public CameraSourceSubject<stream::Running> {
     }
 
   private:
+    const char* renderThread() const override { return "KelFilterStreamProcessor"; }
+    void remove(KelFilterStreamProcessorImpl* processor) const override { StreamProcessor_Destroy(processor); }
     std::unique_ptr<stream::Running> make() const override {
         return std::make_unique<stream::Running>(kCameraW, kCameraH, kCameraW, kCameraH);
     }
@@ -387,16 +483,20 @@ class ManagerSubject : public Subject {
     bool stopsWithoutWindow() const override { return true; }
     ~ManagerSubject() override { destroy(); }
     void start() override {
+        beginning(kRenderThread);
         mRig.reset(new mgr::Rig(10, kCameraW, kCameraH, kCameraW, kCameraH, nullptr));
         began();
-        // The frame listener and the error report release the manager they were given, from inside.
-        // (A callback runs while the manager lives: its render thread and converter hold it.)
+        // The frame listener and the error report release the manager they were given from inside, or
+        // drop the caller's only reference to it. (A callback runs while the manager lives: its render
+        // thread and converter hold it.)
         OpenGLManager* manager = mRig->manager.get();
-        auto release = [this, manager] { releaseIfArmed([manager] { manager->release(); }); };
-        mRig->listener.hook = release;
-        mRig->listener.errorHook = release;
+        const auto release = [manager] { manager->release(); };
+        const auto drop = [this] { mRig->manager.clear(); };
+        mRig->listener.hook = [this, release, drop] { inCallback(Callback::kResult, release, drop); };
+        mRig->listener.errorHook = [this, release, drop] { inCallback(Callback::kError, release, drop); };
     }
     void destroy() override {
+        if (mDeleted) deletedThreadsEnd(kRenderThread);
         mRig.reset();
         ended();
         // The handles outlive the drawing of their filters.
@@ -448,7 +548,22 @@ class ManagerSubject : public Subject {
         mReleased = true;
     }
 
+    bool reportsErrors() const override { return true; }
+    /// A JPEG handed over as the camera coded it, in place of its pixels: the picture cannot be drawn.
+    void captureUndrawable() override {
+        const std::vector<uint8_t>& coded = otherJpeg();
+        PxImage* base = PxImage_createWrap(const_cast<uint8_t*>(coded.data()), kOtherW, kOtherH, kPxFourccJPEG,
+                                           static_cast<int32_t>(coded.size()), 0);
+        if (mRig->manager->applyToPicture(base, nullptr) != 0) {
+            PxImage_destroy(base);  // refused: the caller keeps it
+            return;
+        }
+        mRig->manager->onTakePicture(OpenGLManager::CAPTURE_MODE_PICTURE);
+    }
+
   private:
+    static constexpr const char* kRenderThread = "OpenGLManager::RenderThread";
+
     void picture(int width, int height) {
         PxImage* base = mgr::nv21Picture(width, height, rig::makeNv21(width, height));
         if (mRig->manager->applyToPicture(base, nullptr) != 0) {

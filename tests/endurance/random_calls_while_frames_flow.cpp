@@ -68,6 +68,9 @@ enum class Step {
     kSourceAgain,
     kSwitchWhileRecordingAndCapturing,
     kReleaseInCallback,
+    kDeleteInCallback,
+    kReleaseInErrorReport,
+    kDeleteInErrorReport,
 };
 struct StepRow {
     Step step;
@@ -91,6 +94,9 @@ const StepRow kSteps[] = {
     {Step::kSourceAgain, "camera source given again", 3},
     {Step::kSwitchWhileRecordingAndCapturing, "effect switches while recording and capturing", 4},
     {Step::kReleaseInCallback, "release inside the result callback", 2},
+    {Step::kDeleteInCallback, "delete inside the result callback", 2},
+    {Step::kReleaseInErrorReport, "release inside the error report", 2},
+    {Step::kDeleteInErrorReport, "delete inside the error report", 1},
 };
 
 Step drawStep(Random& random) {
@@ -112,9 +118,8 @@ const char* nameOf(Step step) {
 
 constexpr int kResultTimeoutMs = 20000;
 
-/// Asks for a lone capture on a running processor with a preview, and checks that it arrives exactly
-/// once: its result, then a few passes more in which a second delivery would show.
-void loneCaptureArrivesOnce(Subject& subject, Feeder& feeder) {
+/// A processor that runs with an open preview: a new one when it was released or may have stopped.
+void running(Subject& subject, Feeder& feeder) {
     subject.disarm();
     if (!subject.exists() || subject.needsRestart()) {
         auto paused = feeder.pause();
@@ -122,6 +127,12 @@ void loneCaptureArrivesOnce(Subject& subject, Feeder& feeder) {
         subject.start();
     }
     if (!subject.previewOpen()) subject.setNewPreview();
+}
+
+/// Asks for a lone capture on a running processor with a preview, and checks that it arrives exactly
+/// once: its result, then a few passes more in which a second delivery would show.
+void loneCaptureArrivesOnce(Subject& subject, Feeder& feeder) {
+    running(subject, feeder);
     const int before = subject.loneResults();
     subject.captureLone();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResultTimeoutMs);
@@ -163,11 +174,68 @@ void switchesWhileRecordingAndCapturing(Subject& subject, Random& random) {
 /// The next result releases the processor from inside its callback while three more captures wait
 /// behind it: some in the converter's queue, one being posted by the render thread.
 void releaseInsideTheCallback(Subject& subject, Random& random) {
-    subject.armReleaseInCallback();
+    subject.arm(endurance::Action::kRelease);
     for (int i = 0; i < 4; ++i) {
         subject.capture(random);
         subject.nextPreviewFrame(100);
     }
+}
+
+/// Asks for a capture whose callback is the given one: a result, or the error report of a picture the
+/// processor cannot draw (behind a capture of another kind).
+void captureFor(Subject& subject, Random& random, endurance::Callback callback) {
+    subject.capture(random);
+    if (callback == endurance::Callback::kError) subject.captureUndrawable();
+}
+
+/// The next result or error report releases the processor from inside it, and it arrives.
+void releaseInside(Subject& subject, Feeder& feeder, Random& random, endurance::Callback callback) {
+    using endurance::Action;
+    running(subject, feeder);
+    const int before = subject.madeInside(Action::kRelease, callback);
+    subject.arm(Action::kRelease, callback);
+    captureFor(subject, random, callback);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResultTimeoutMs);
+    while (subject.madeInside(Action::kRelease, callback) == before && std::chrono::steady_clock::now() < deadline) {
+        subject.nextPreviewFrame(100);
+    }
+    subject.disarm();
+    EXPECT_EQ(subject.madeInside(Action::kRelease, callback), before + 1)
+        << subject.name() << ": no " << (callback == endurance::Callback::kError ? "error report" : "result")
+        << " came to release the processor in";
+}
+
+/// The next result (or error report) deletes the processor from inside its callback while three more
+/// captures wait behind it: the callback waits until they are asked for, taken up by passes of their
+/// own. No call of the processor follows: the subject is destroyed and started anew.
+void deleteInsideTheCallback(Subject& subject, Feeder& feeder, Random& random, endurance::Callback callback) {
+    running(subject, feeder);
+    // The test's thread alone feeds the camera now: a fed frame is a call of the processor.
+    auto paused = feeder.pause();
+    subject.arm(endurance::Action::kDelete, callback);
+    bool entered = false;
+    for (int attempt = 0; attempt < 10 && !entered; ++attempt) {
+        captureFor(subject, random, callback);
+        for (int i = 0; i < 20 && !entered; ++i) {
+            subject.push();
+            subject.nextPreviewFrame(100);
+            entered = subject.deleteEntered(0);
+        }
+    }
+    if (!entered) {
+        subject.disarm();
+        entered = subject.deleteEntered(0);  // it may have come as the arming ended
+    }
+    ASSERT_TRUE(entered) << subject.name() << ": no callback came to delete the processor in";
+    for (int i = 0; i < 3; ++i) {
+        subject.capture(random);
+        subject.push();
+        subject.nextPreviewFrame(100);
+    }
+    subject.letDeleteGo();
+    subject.deleteEnded();
+    subject.destroy();
+    subject.start();
 }
 
 void randomRun(Subject& subject, int steps) {
@@ -251,8 +319,31 @@ void randomRun(Subject& subject, int steps) {
             case Step::kReleaseInCallback:
                 releaseInsideTheCallback(subject, random);
                 break;
+            case Step::kDeleteInCallback:
+                deleteInsideTheCallback(subject, feeder, random, endurance::Callback::kResult);
+                break;
+            case Step::kReleaseInErrorReport:
+                if (subject.reportsErrors()) releaseInside(subject, feeder, random, endurance::Callback::kError);
+                break;
+            case Step::kDeleteInErrorReport:
+                if (subject.reportsErrors())
+                    deleteInsideTheCallback(subject, feeder, random, endurance::Callback::kError);
+                break;
         }
         if (::testing::Test::HasFatalFailure()) break;
+    }
+    // Every run releases and deletes from inside each of its processor's callbacks at least once: what
+    // the random steps did not reach comes here.
+    if (!::testing::Test::HasFatalFailure()) {
+        using endurance::Action;
+        using endurance::Callback;
+        watchdog.step(std::string(subject.name()) + ": the closing releases and deletes inside callbacks");
+        for (Callback callback : {Callback::kResult, Callback::kError}) {
+            if (callback == Callback::kError && !subject.reportsErrors()) continue;
+            if (subject.madeInside(Action::kRelease, callback) == 0) releaseInside(subject, feeder, random, callback);
+            if (subject.madeInside(Action::kDelete, callback) == 0)
+                deleteInsideTheCallback(subject, feeder, random, callback);
+        }
     }
     // Every run checks at least one lone capture, at its end.
     if (!::testing::Test::HasFatalFailure()) {
@@ -267,8 +358,16 @@ void randomRun(Subject& subject, int steps) {
         subject.destroy();
     }
     endurance::expectBackTo(before, std::string("after the run of the ") + subject.name());
-    std::cout << "[ run      ] " << subject.name() << ": " << steps << " steps, " << lone << " lone captures"
-              << std::endl;
+    using endurance::Action;
+    using endurance::Callback;
+    std::cout << "[ run      ] " << subject.name() << ": " << steps << " steps, " << lone << " lone captures; "
+              << "inside the result callback " << subject.madeInside(Action::kRelease, Callback::kResult)
+              << " releases and " << subject.madeInside(Action::kDelete, Callback::kResult) << " deletes";
+    if (subject.reportsErrors()) {
+        std::cout << ", inside the error report " << subject.madeInside(Action::kRelease, Callback::kError)
+                  << " releases and " << subject.madeInside(Action::kDelete, Callback::kError) << " deletes";
+    }
+    std::cout << std::endl;
 }
 
 // Steps of one run: a few seconds per processor under TSan; VEX_ENDURANCE_STEPS overrides it for a

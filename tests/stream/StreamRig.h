@@ -89,6 +89,8 @@ struct Running {
         EXPECT_EQ(processor->startRenderThread(), 0);
     }
     ~Running() {
+        // (A test that deleted the processor itself, from inside a callback, left none.)
+        if (processor == nullptr) return;
         // The listener goes with the rig: clearing it waits for a callback still running on the
         // converter's thread (one that released the processor itself, say).
         processor->setListener(nullptr);

@@ -1,17 +1,22 @@
 package com.vexlo.test;
 
 import static com.vexlo.test.Harness.check;
+import static com.vexlo.test.Harness.checkEquals;
 
 import android.graphics.SurfaceTexture;
 import com.vexlo.android.veximaging.VexEffectProcessor;
 import com.vexlo.host.Camera;
 import com.vexlo.host.Screen;
+import java.lang.management.ManagementFactory;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Random;
 import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import javax.management.ObjectName;
 
 /**
  * A seeded random run of the effect processor as an application drives it: effect switches and option
@@ -19,11 +24,12 @@ import java.util.concurrent.atomic.AtomicInteger;
  * SurfaceTexture given again and swapped A, B, A, effects switched while recording and capturing,
  * release from inside the result callback with captures queued behind the delivery, and release at any
  * moment. A SurfaceTexture given back shows the camera; afterwards the process has the threads,
- * attached threads and descriptors it had (and -Xcheck:jni sees no reference left behind).
- * VEX_ENDURANCE_SEED replays a run.
+ * attached threads, descriptors and JNI global and weak global references it had (and -Xcheck:jni sees
+ * no local reference left behind). VEX_ENDURANCE_SEED replays a run; VEX_ENDURANCE_STEPS sets its length.
  */
 public final class EffectProcessorEndurance {
-    private static final int STEPS = 300;
+    private static final int STEPS =
+        System.getenv("VEX_ENDURANCE_STEPS") != null ? Integer.parseInt(System.getenv("VEX_ENDURANCE_STEPS")) : 300;
     private static final int[] EFFECTS = {400, 403, 417, 425, 446, 500, 509, 510, 600, 999};
     private static final String[] OPTIONS = {"intensity=50,vignette=10", "intensity=200", "", "=,=,", "vignette="};
     private static final int W = 64;
@@ -126,6 +132,19 @@ public final class EffectProcessorEndurance {
 
     private static byte[] PICTURE;
 
+    /**
+     * The JNI global and weak global references the VM holds, as its thread dump counts them: {global,
+     * weak}.
+     */
+    static int[] jniReferences() throws Exception {
+        String dump = (String) ManagementFactory.getPlatformMBeanServer().invoke(
+            new ObjectName("com.sun.management:type=DiagnosticCommand"), "threadPrint",
+            new Object[] {new String[0]}, new String[] {String[].class.getName()});
+        Matcher m = Pattern.compile("JNI global refs: (\\d+), weak refs: (\\d+)").matcher(dump);
+        check(m.find(), "the thread dump counts JNI references");
+        return new int[] {Integer.parseInt(m.group(1)), Integer.parseInt(m.group(2))};
+    }
+
     private static long seed() {
         String text = System.getenv("VEX_ENDURANCE_SEED");
         long seed = text != null ? Long.decode(text) : 20261229L;
@@ -137,13 +156,15 @@ public final class EffectProcessorEndurance {
         Harness h = new Harness("EffectProcessorEndurance");
         h.test("a seeded random run gives back what it took", () -> {
             PICTURE = Pictures.jpegWithExif(32, 24, "Vexlo", "Endurance", 1);
-            // Warm-up: the process-wide objects and a converter's first start.
+            // Warm-up: the process-wide objects, a converter's first start and the VM's first thread dump.
+            jniReferences();
             try (Run warm = new Run()) {
                 warm.processor.snapCapture();
                 for (int i = 0; i < 100 && warm.results.get() == 0; ++i) warm.pass(100);
                 check(warm.results.get() > 0, "warm-up result");
             }
             System.gc();
+            final int[] references = jniReferences();
             final int threads = CyclesLeaveNoThreadsOrDescriptors.nativeThreads();
             final int attached = CyclesLeaveNoThreadsOrDescriptors.vmThreads();
             final int fds = CyclesLeaveNoThreadsOrDescriptors.descriptors();
@@ -212,6 +233,10 @@ public final class EffectProcessorEndurance {
             }
             run.close();
             CyclesLeaveNoThreadsOrDescriptors.expectBack(threads, attached, fds, "after " + STEPS + " random steps");
+            System.gc();
+            final int[] after = jniReferences();
+            checkEquals(references[0], after[0], "JNI global references after " + STEPS + " random steps");
+            checkEquals(references[1], after[1], "JNI weak global references after " + STEPS + " random steps");
         });
         h.finish();
     }
