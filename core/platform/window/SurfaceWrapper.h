@@ -18,6 +18,7 @@
 #include <veximaging/Export.h>
 
 #include "PxImage.h"
+#include "platform/Status.h"
 #include "platform/window/SurfaceWaiter.h"
 
 class SurfaceWrapper : public virtual android::RefBase {
@@ -30,9 +31,9 @@ class SurfaceWrapper : public virtual android::RefBase {
         WINDOW_TYPE_OUTPUT = 4,           // a recording window; no consumer
     };
     enum {
-        kDefaultHalFormat = 17,  // HAL_PIXEL_FORMAT_YCrCb_420_SP (NV21)
-        kFlushFrames = 15,       // catch-up passes added by flushTexImage
-        kNoNewFrame = 256,       // updateTexImage: no frame newer than the last one
+        kDefaultHalFormat = 17,       // HAL_PIXEL_FORMAT_YCrCb_420_SP (NV21)
+        kFlushFrames = 15,            // catch-up passes added by flushTexImage
+        kNoNewFrame = ::kNoNewFrame,  // updateTexImage: no frame newer than the last one
     };
 
     /// Type 0 of width x height pixels; id numbers the input in logs and traces.

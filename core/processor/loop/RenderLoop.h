@@ -13,6 +13,7 @@
 #include <utils/StrongPointer.h>
 #include <utils/Thread.h>
 
+#include "platform/Status.h"
 #include "processor/loop/RenderWaiter.h"
 
 /// What a pass asks of its processor. Every operation runs on the render thread.
@@ -20,10 +21,10 @@ class RenderClient {
   public:
     /// How a latch went.
     enum LatchResult : int {
-        LATCH_FRAME = 0,       // a frame (or the one already held) is bound and may be drawn
-        LATCH_NO_FRAME = 256,  // nothing new arrived
-        LATCH_NO_INPUT = -1,   // there is no camera input to draw
-        LATCH_END_PASS = 1,    // nothing can be drawn now: the pass ends at once, without a wait
+        LATCH_FRAME = kOk,             // a frame (or the one already held) is bound and may be drawn
+        LATCH_NO_FRAME = kNoNewFrame,  // nothing new arrived
+        LATCH_NO_INPUT = -1,           // there is no camera input to draw
+        LATCH_END_PASS = 1,            // nothing can be drawn now: the pass ends at once, without a wait
     };
     /// How a swap went.
     enum SwapResult : int {
