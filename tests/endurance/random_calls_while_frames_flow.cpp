@@ -2,10 +2,14 @@
 // the interface allows, while a feeder thread keeps camera frames flowing: effect switches, option
 // strings, captures of every kind, recordings appearing and vanishing, preview surfaces dropped,
 // closed and given anew, camera sources given again and swapped back, effects switched while recording
-// and capturing, release from inside the result callback with captures queued behind the delivery, and
-// release at any moment (calls after it included). Nothing may crash, hang (a watchdog ends a hung
-// step) or race (TSan); a capture requested alone arrives exactly once, a camera source given back
-// shows the camera, and the run gives back the threads, descriptors and EGL objects it took.
+// and capturing, release and delete from inside the result callback and the error report (of a picture
+// the processor cannot draw) with captures queued behind the delivery, and release at any moment (calls
+// after it included). Nothing may crash, hang (a watchdog ends a hung step) or race (TSan); a capture
+// requested alone arrives exactly once, a camera source given back shows the camera, a processor deleted
+// inside its callback takes its threads with it, and the run gives back the threads, descriptors and EGL
+// objects it took. (GL objects live in the render threads' contexts, which share nothing and are
+// counted back as EGL objects: none can outlive its processor; within a running processor they are
+// counted by the cycles test.)
 #include <memory>
 #include <sstream>
 #include <thread>
