@@ -225,11 +225,13 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     void setupPictureGeometry(int w0, int h0, int w1, int h1);
     int initializeStillImageDualAsync();
 
-    // RenderClient.
+    // RenderClient: the thread's start and end.
     void initializeEGLEnv() override;
     /// Makes the camera windows and waits in the handshake.
     int attachCameraInput() override;
     bool initializeGL() override;
+    void releaseFromGL() override;
+    // RenderClient: a pass.
     bool takeUpChanges() override;
     int bindPreview() override { return mOutput.bind(); }
     /// Both cameras, or the dual-shot still in one camera's place.
@@ -239,7 +241,7 @@ class __attribute__((visibility("hidden"))) OpenGLManager::Impl : public RenderC
     SwapResult swapPreview() override;
     void serveCapture() override;
     void serveRecording(int64_t) override;
-    void releaseFromGL() override;
+    // RenderClient: any thread.
     void wakeCameraInput() override { previewRequestRender(); }
     bool isRecording() override { return mRecorder.recording() || mTrackRecording.load(); }
     /// Ends a handshake the render thread (or a caller) still waits in.
