@@ -122,4 +122,28 @@ TEST_F(GraphicBufferPool, PastTheCapTheOldestGoAndIdleMemoryGoesWithoutACall) {
     EXPECT_TRUE(vexhost::waitForGraphicBufferPoolBytes(0, 10000));
 }
 
+// Large new buffers have their pages faulted in on the pool's thread while they are in use: what a buffer
+// writes meanwhile stays as written, and a buffer may go while its pages are still being faulted in.
+TEST_F(GraphicBufferPool, LargeBuffersKeepWhatTheyWriteWhileTheirPagesAreFaultedIn) {
+    vexhost::setGraphicBufferPoolCap(0);  // every buffer new
+    for (int round = 0; round < 4; ++round) {
+        std::vector<sp<GraphicBuffer>> buffers;
+        for (int i = 0; i < 3; ++i) {
+            buffers.push_back(new GraphicBuffer(2048, 1024 + round, HAL_PIXEL_FORMAT_RGBA_8888, 0x133));  // 8 MB
+            void* p = nullptr;
+            ASSERT_EQ(android::OK, buffers.back()->lock(GRALLOC_USAGE_SW_WRITE_OFTEN, &p));
+            memset(p, 0x5A + i, buffers.back()->getAllocationSize());
+            buffers.back()->unlock();
+        }
+        sp<GraphicBuffer> gone = new GraphicBuffer(2048, 2048, HAL_PIXEL_FORMAT_RGBA_8888, 0x133);
+        gone = nullptr;  // at once, its pages most likely not yet in
+        for (int i = 0; i < 3; ++i) {
+            const uint8_t* p = pixelsOf(buffers[i]);
+            size_t wrong = 0;
+            for (size_t b = 0; b < buffers[i]->getAllocationSize(); b += 509) wrong += p[b] != 0x5A + i;
+            EXPECT_EQ(0u, wrong) << "round " << round << ", buffer " << i;
+        }
+    }
+}
+
 }  // namespace

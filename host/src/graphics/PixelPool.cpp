@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <iterator>
@@ -24,6 +25,23 @@ namespace {
 // hand, which no timed wait would notice.
 constexpr std::chrono::milliseconds kLookEvery(50);
 
+// New blocks from this size on have their pages faulted in on the pool's thread while their buffer is
+// set up and drawn into, rather than by the first write into each page.
+constexpr size_t kFaultInFrom = size_t(8) << 20;
+
+// Faults in the pages of a block without changing its bytes (safe while its buffer writes to it).
+void faultIn(uint8_t* block, size_t bytes) {
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+struct Fresh {
+    uint8_t* pixels;
+    size_t bytes;
+};
+
 struct Block {
     PixelKey key;
     uint8_t* pixels;
@@ -39,6 +57,16 @@ struct PixelPool::Impl {
     std::vector<Block> kept;          // the oldest first
     size_t keptBytes = 0;
     size_t cap = kDefaultCapBytes;
+    std::vector<Fresh> toFaultIn;   // new blocks whose pages the thread faults in, the oldest first
+    uint8_t* faultingIn = nullptr;  // the one it is faulting in now
+
+    // Until the thread has let go of pixels: a block is never faulted in once its buffer has gone.
+    void forget_l(std::unique_lock<std::mutex>& l, uint8_t* pixels) {
+        toFaultIn.erase(
+            std::remove_if(toFaultIn.begin(), toFaultIn.end(), [pixels](const Fresh& f) { return f.pixels == pixels; }),
+            toFaultIn.end());
+        changed.wait(l, [&] { return faultingIn != pixels; });
+    }
 
     // Takes out the blocks past their time, or the oldest while the pool is over its cap, for the caller
     // to free once the lock is let go.
@@ -70,6 +98,17 @@ struct PixelPool::Impl {
         pthread_setname_np(pthread_self(), "vexhost-pool");  // not the name of the thread that started it
         std::unique_lock<std::mutex> l(lock);
         for (;;) {
+            if (!toFaultIn.empty()) {
+                const Fresh fresh = toFaultIn.front();
+                toFaultIn.erase(toFaultIn.begin());
+                faultingIn = fresh.pixels;
+                l.unlock();
+                faultIn(fresh.pixels, fresh.bytes);
+                l.lock();
+                faultingIn = nullptr;
+                changed.notify_all();
+                continue;
+            }
             if (kept.empty()) {
                 changed.wait(l);
                 continue;
@@ -116,9 +155,17 @@ uint8_t* PixelPool::take(const PixelKey& key, size_t bytes) {
             }
         }
     }
-    if (reused == nullptr) return allocatePixels(bytes);
-    memset(reused, 0, bytes);
-    return reused;
+    if (reused != nullptr) {
+        memset(reused, 0, bytes);
+        return reused;
+    }
+    uint8_t* fresh = allocatePixels(bytes);
+    if (fresh != nullptr && bytes >= kFaultInFrom) {
+        std::lock_guard<std::mutex> l(p.lock);
+        p.toFaultIn.push_back({fresh, bytes});
+        p.changed.notify_all();
+    }
+    return fresh;
 }
 
 void PixelPool::give(const PixelKey& key, uint8_t* pixels, size_t bytes, int64_t lastUseNs) {
@@ -126,7 +173,8 @@ void PixelPool::give(const PixelKey& key, uint8_t* pixels, size_t bytes, int64_t
     Impl& p = impl();
     std::vector<uint8_t*> out;
     {
-        std::lock_guard<std::mutex> l(p.lock);
+        std::unique_lock<std::mutex> l(p.lock);
+        p.forget_l(l, pixels);
         const int64_t due = lastUseNs + kIdleNs;
         if (bytes > p.cap || due <= systemTime(SYSTEM_TIME_MONOTONIC)) {
             out.push_back(pixels);

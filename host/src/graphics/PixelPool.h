@@ -3,7 +3,9 @@
 // pages would cost about as long as drawing the picture. What the pool keeps goes back to the system
 // once it has been idle for a second (the buffer's last lock or unlock, on the host's clock), on a
 // thread of the pool's own without any call, and whenever keeping a block would take the pool past its
-// cap (the oldest go first). A block is lent to one buffer at a time and is zero when lent. Any thread.
+// cap (the oldest go first). A block is lent to one buffer at a time and is zero when lent. A new large
+// block has its pages faulted in on the pool's thread while its buffer is set up and used, without a
+// change of its bytes. Any thread.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -32,8 +34,8 @@ class PixelPool {
     static PixelPool& instance();
 
     // Zeroed pixel memory of bytes for a buffer of key: a kept block of the key when there is one, else
-    // a new one (see allocatePixels). Null when there is no memory. free() must not be called on it:
-    // give() takes it back.
+    // a new one (see allocatePixels), whose pages the pool's thread then faults in. Null when there is no memory.
+    // free() must not be called on it: give() takes it back.
     uint8_t* take(const PixelKey& key, size_t bytes);
     // Takes back a block that take() lent for key, its buffer last used at lastUseNs: kept for a later
     // take() of the key until it has been idle for kIdleNs, or given back to the system now when it
