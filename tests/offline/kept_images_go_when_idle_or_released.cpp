@@ -8,6 +8,7 @@
 
 #include "OfflineRig.h"
 #include "egl/EglImagePool.h"
+#include "egl/impl/EglSnapShotImpl.h"
 
 namespace {
 
@@ -48,6 +49,32 @@ TEST_F(KeptImages, ReleaseGivesThemBack) {
     mProcessor->release();
     EXPECT_EQ(before, images());
     EXPECT_EQ(0u, mProcessor->keptImageBytes());
+}
+
+// A JPEG file's images are made while it decodes, at the size and in the format its draw uses: each
+// picture of a new size adds its input and target and no others, also at an odd size (drawn at the even
+// size above) and for a picture larger than GL draws (drawn from its centre window, which the file's size
+// does not give).
+TEST_F(KeptImages, AFilesImagesAreMadeWhileItDecodesAsItsDrawUsesThem) {
+    struct Case {
+        int w, h, maxTexture;
+    } const kCases[] = {{64, 48, 0}, {65, 47, 0}, {100, 60, 64}};
+    offline::TempFolder folder;
+    for (const Case& c : kCases) {
+        const std::string in = folder.file("in.jpg");
+        const std::string out = folder.file("out.jpg");
+        offline::writeFile(in, offline::encodeJpeg(c.w, c.h, [](int, int) { return offline::Rgb{90, 120, 200}; }));
+        EglSnapShotImpl::setMaxTextureSize(c.maxTexture);
+        const int before = images();
+        mProcessor->processFile(mEnv, mEnv->NewStringUTF(in.c_str()), mEnv->NewStringUTF(out.c_str()));
+        EglSnapShotImpl::setMaxTextureSize(0);
+        ASSERT_EQ("", offline::takeException(mEnv)) << c.w << "x" << c.h;
+        EXPECT_EQ(before + 2, images()) << c.w << "x" << c.h;
+        offline::Decoded d;
+        const std::vector<uint8_t> written = offline::readFile(out);
+        ASSERT_TRUE(offline::decodeJpeg(written.data(), written.size(), &d));
+        EXPECT_EQ(c.maxTexture == 0 ? c.w : 63, d.width);
+    }
 }
 
 TEST_F(KeptImages, ASecondWithoutPicturesGivesThemBackWithoutACall) {

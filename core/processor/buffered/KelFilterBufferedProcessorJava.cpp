@@ -1,15 +1,20 @@
 // The processing operations that take and return Java objects: arrays, files and direct buffers.
 // Every argument is checked before anything is read; results exist only on success.
 #define LOG_TAG "VEXIMAGING"
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <log/log.h>
 
 #include "PxImage.h"
 #include "platform/Status.h"
+#include "platform/device/Platform.h"
 #include "platform/image/PxImagePtr.h"
 #include "processor/buffered/JavaSupport.h"
 #include "processor/buffered/KelFilterBufferedProcessorImpl.h"
@@ -24,6 +29,19 @@ int64_t javaBytes(int width, int height, int64_t bytesPerPixel) {
     if (width < 1 || height < 1) return -1;
     const int64_t bytes = static_cast<int64_t>(width) * height * bytesPerPixel;
     return bytes <= INT32_MAX ? bytes : -1;
+}
+
+// The size of the JPEG picture in the regular file at path, read from the file's start; false when it is
+// not a regular file (a FIFO is read once, by the decode) or its start does not say.
+bool jpegFileSize(const char* path, int* width, int* height) {
+    constexpr size_t kHeaderBytes = size_t(256) << 10;  // past the metadata blocks that precede the frame
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::unique_ptr<FILE, decltype(&fclose)> file(fopen(path, "rb"), &fclose);
+    if (file == nullptr) return false;
+    std::vector<uint8_t> start(kHeaderBytes);
+    const size_t read = fread(start.data(), 1, start.size(), file.get());
+    return PxImage_readJpegHeader(start.data(), static_cast<int32_t>(read), width, height) == kPxOk;
 }
 
 }  // namespace
@@ -108,7 +126,34 @@ void KelFilterBufferedProcessorImpl::processFile(JNIEnv* env, jstring inputPath,
             javaio::throwException(env, javaio::kRuntime, "native_process_file: GetStringUTFChars(inputfile) failed");
             return;
         }
-        if (PxImage_loadFromFile(source.get(), input.get()) != kPxOk) {
+        // The picture decodes on a thread of its own while this one makes the render target and input
+        // image of its size and leaves them in the pool for its draw: fresh image memory costs about as long
+        // as the decode. A picture drawn through a cut window makes its images when it draws.
+        int width = 0, height = 0;
+        const bool sized = jpegFileSize(input.get(), &width, &height);
+        int loaded = kPxOk;
+        std::thread decoding([&] { loaded = PxImage_loadFromFile(source.get(), input.get()); });
+        const int limit = sized ? pictureLimit() : 0;
+        if (sized && width > 0 && height > 0 && width <= limit && height <= limit) {
+            std::lock_guard<std::mutex> lock(mGLLock);
+            if (mReady && mSurface != nullptr && mSurface->bindSurface() == kOk) {
+                // At the even size and in the input format that drawNV21 draws with.
+                const int w = width + (width & 1), h = height + (height & 1);
+                const int format = Platform::isNativeInputFormat(static_cast<int>(kPxFourccNV21))
+                                       ? static_cast<int>(kPxFourccNV21)
+                                       : Platform::getPreferredInputFormat(true);
+                void* display = mEnvironment->getEGLDisplay();
+                switch8KTextures(true);
+                mImages.give(
+                    mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA)));
+                mImages.give(mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, format));
+                switch8KTextures(false);
+                mSurface->unbindSurface();
+                mIdleTimer.arm(std::chrono::milliseconds(EglImagePool::kIdleMs));
+            }
+        }
+        decoding.join();
+        if (loaded != kPxOk) {
             javaio::throwException(env, javaio::kRuntime,
                                    "native_process_file: PxImage_decodeFromJpeg(inputfile) failed");
             return;
