@@ -184,23 +184,12 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
     ALOGD("EGL: Taking a picture");
     PxImagePtr picture = std::move(order->picture);
     PxImagePtr pip = std::move(order->pip);
-    // Two cameras whose first picture has no pixels (that camera's live frame is drawn) are drawn at the
-    // second picture's size.
+    // As makePictureTarget sizes the target.
     const PxImage* sized =
         pip != nullptr && picture->data == nullptr && pip->data != nullptr ? pip.get() : picture.get();
-    drainErrors();
-    if (mPictureSnapshot != nullptr) mPictureSnapshot->release();
-    mPictureSnapshot.clear();
-    android::sp<ImageConverter> converter = target.converter;
-    mPictureSnapshot = EglSnapShot::create(target.display, sized->width, sized->height, converter, mPolicy.targetType);
-    int result = mPictureSnapshot->initialize();
+    int result = makePictureTarget(target.display, *picture, pip.get(), target.converter);
     const char* failure = nullptr;
     if (result != kOk) {
-        ALOGE("Failed to create a picture grabber for the image %dx%d '%4.4s'", picture->width, picture->height,
-              reinterpret_cast<const char*>(&picture->fourcc));
-        mPictureSnapshot->release();
-        mPictureSnapshot.clear();
-        if (result == kNoMemory) result = kErrorNoResources;
         ALOGE("Could not setup a new GL environnment for a picture of size %dx%d '%4.4s'", picture->width,
               picture->height, reinterpret_cast<const char*>(&picture->fourcc));
         failure = "Failed to setup picture program and buffers";
@@ -222,6 +211,25 @@ int CapturePath::servePicture(std::unique_ptr<CaptureOrder> order, const Capture
     pip.reset();
     if (failure != nullptr) finisher->captureFailed(result, failure);
     return result;
+}
+
+int CapturePath::makePictureTarget(EGLDisplay display, const PxImage& picture, const PxImage* pip,
+                                   const android::sp<ImageConverter>& converter) {
+    // Two cameras whose first picture has no pixels (that camera's live frame is drawn) are drawn at the
+    // second picture's size.
+    const PxImage& sized = pip != nullptr && picture.data == nullptr && pip->data != nullptr ? *pip : picture;
+    drainErrors();
+    if (mPictureSnapshot != nullptr) mPictureSnapshot->release();
+    mPictureSnapshot.clear();
+    android::sp<ImageConverter> target = converter;
+    mPictureSnapshot = EglSnapShot::create(display, sized.width, sized.height, target, mPolicy.targetType);
+    const int result = mPictureSnapshot->initialize();
+    if (result == kOk) return kOk;
+    ALOGE("Failed to create a picture grabber for the image %dx%d '%4.4s'", picture.width, picture.height,
+          reinterpret_cast<const char*>(&picture.fourcc));
+    mPictureSnapshot->release();
+    mPictureSnapshot.clear();
+    return result == kNoMemory ? kErrorNoResources : result;
 }
 
 CapturePath::Job* CapturePath::addJob(std::unique_ptr<CaptureOrder> order,

@@ -100,6 +100,11 @@ class CapturePath {
     /// capture's job holds finisher until its result is finished.
     int serve(std::unique_ptr<CaptureOrder> order, const CaptureTarget& target,
               const std::shared_ptr<CaptureFinisher>& finisher);
+    /// Render thread: makes the off-screen target of a picture capture anew (at picture's size, or at
+    /// pip's where picture has no pixels and pip has); 0, or the target's failure (logged; out of memory
+    /// is reported as kErrorNoResources). Serving a picture makes it too.
+    int makePictureTarget(EGLDisplay display, const PxImage& picture, const PxImage* pip,
+                          const android::sp<ImageConverter>& converter);
     /// Render thread: releases the snapshot objects.
     void releaseGL();
     /// Drops the pending request and every finished job.

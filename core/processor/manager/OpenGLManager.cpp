@@ -1101,6 +1101,10 @@ int OpenGLManager::Impl::servePicture(const android::sp<EglProgramManager>& prog
 int OpenGLManager::Impl::setupPictureEnv(PxImage* base, PxImage* pip) {
     const int checked = checkPictures(base, pip);
     if (checked != kOk) return checked;
+    // The target the picture is drawn into; serving the picture makes it again for its own request.
+    const int made =
+        mCaptures.makePictureTarget(mOutput.display(), *base, isDualMode(cameraMode()) ? pip : nullptr, converter());
+    if (made != kOk) return made;
     if (base->data == nullptr) {
         ALOGD("The first picture has no data. Using preview dimensions and data: %dx%d", base->width, base->height);
     }
