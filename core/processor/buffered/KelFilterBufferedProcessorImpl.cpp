@@ -455,8 +455,8 @@ int KelFilterBufferedProcessorImpl::drawBound(const PxImage& input, int w, int h
     return result;
 }
 
-int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** output) {
-    *output = nullptr;
+int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImagePtr* output) {
+    output->reset();
     PxImagePtr destination;
     bool allocated = true;
     const int result = processPicture(source, [&](const PxImage& drawn, int rowBytes) {
@@ -470,7 +470,7 @@ int KelFilterBufferedProcessorImpl::processPicture(PxImage& source, PxImage** ou
     });
     if (!allocated) return kErrorNoResources;
     if (result < 0) return result;
-    *output = destination.release();
+    *output = std::move(destination);
     return kOk;
 }
 

@@ -17,10 +17,9 @@
 #include "egl/EglSurface.h"
 #include "filter/catalog/VexBuiltInFilterCatalog.h"
 #include <veximaging/KelFilterBufferedProcessor.h>
+#include "platform/image/PxImagePtr.h"
 #include "processor/buffered/IdleTimer.h"
 #include "processor/loop/EffectSelector.h"
-
-class PxImage;
 
 class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
   public:
@@ -82,7 +81,7 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     int drawNV21(const uint8_t* nv21, int width, int height, const CopyOut& copyOut);
     /// A JPEG picture decoded as NV21 (cut to its centre when larger than GL can draw) through the
     /// effect; *output becomes a new RGBA record of the drawn size. 0 or -7.
-    int processPicture(PxImage& source, PxImage** output);
+    int processPicture(PxImage& source, PxImagePtr* output);
     /// As above, handing copyOut the drawn picture's rows where the read-back put them. 0 or -7 (also when
     /// copyOut fails).
     int processPicture(PxImage& source, const CopyOut& copyOut);

@@ -204,9 +204,8 @@ jobject KelFilterBufferedProcessorImpl::processImage(JNIEnv* env, jobject direct
         javaio::throwException(env, javaio::kRuntime, "process_file: Failed to decode the jpeg image");
         return nullptr;
     }
-    PxImage* drawn = nullptr;
-    const int status = processPicture(*source, &drawn);
-    PxImagePtr destination(drawn);
+    PxImagePtr destination;
+    const int status = processPicture(*source, &destination);
     source.reset();
     if (status == kErrorNoResources) {
         javaio::throwException(env, javaio::kRuntime, "process_file: Failed to allocate output");
