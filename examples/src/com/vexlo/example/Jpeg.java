@@ -5,10 +5,14 @@ import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
+import java.util.Iterator;
+import javax.imageio.IIOException;
 import javax.imageio.IIOImage;
 import javax.imageio.ImageIO;
+import javax.imageio.ImageReader;
 import javax.imageio.ImageWriteParam;
 import javax.imageio.ImageWriter;
+import javax.imageio.stream.ImageInputStream;
 import javax.imageio.stream.MemoryCacheImageOutputStream;
 
 /** JPEG coding through javax.imageio, and the small EXIF block the example puts into its pictures. Any thread. */
@@ -16,6 +20,7 @@ final class Jpeg {
     private static final int SOI = 0xFFD8;
     private static final int APP1 = 0xFFE1;
     private static final int SOS = 0xFFDA;
+    private static final int EOI = 0xFFD9;
     private static final int TAG_ORIENTATION = 0x0112;
     private static final int TAG_SOFTWARE = 0x0131;
     private static final int TYPE_ASCII = 2;
@@ -43,6 +48,27 @@ final class Jpeg {
 
     /** Decoded picture, or null when the bytes are not a picture ImageIO reads. */
     static BufferedImage decode(byte[] jpeg) throws IOException { return ImageIO.read(new ByteArrayInputStream(jpeg)); }
+
+    /**
+     * The size {width, height} of a whole JPEG stream: one whose frame header ImageIO reads and which ends with its
+     * end-of-image marker; null otherwise. Reads the header only, without decoding the picture.
+     */
+    static int[] wholeStreamSize(byte[] jpeg) throws IOException {
+        if (jpeg.length < 4 || u16(jpeg, 0) != SOI || u16(jpeg, jpeg.length - 2) != EOI) return null;
+        try (ImageInputStream stream = ImageIO.createImageInputStream(new ByteArrayInputStream(jpeg))) {
+            Iterator<ImageReader> readers = ImageIO.getImageReaders(stream);
+            if (!readers.hasNext()) return null;
+            ImageReader reader = readers.next();
+            try {
+                reader.setInput(stream, true, true);
+                return new int[] {reader.getWidth(0), reader.getHeight(0)};
+            } catch (IIOException e) {
+                return null;
+            } finally {
+                reader.dispose();
+            }
+        }
+    }
 
     /**
      * The JPEG with an APP1 EXIF block right after its start-of-image marker: big-endian (Motorola) byte order,

@@ -1,7 +1,6 @@
 package com.vexlo.example;
 
 import com.vexlo.android.camera.filter.QorFilterBufferedProcessor;
-import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
 import java.io.PrintStream;
@@ -144,11 +143,12 @@ final class OfflinePicture {
             long start = System.nanoTime();
             processor.process(in.getPath(), scratch.toString());
             long ms = (System.nanoTime() - start) / 1_000_000;
-            BufferedImage result = Files.size(scratch) > 0 ? Jpeg.decode(Files.readAllBytes(scratch)) : null;
+            // The result is checked as a whole JPEG stream by its header and end, not decoded again.
+            int[] result = Files.size(scratch) > 0 ? Jpeg.wholeStreamSize(Files.readAllBytes(scratch)) : null;
             if (result == null) throw new Failure(EXIT_FAILED, "the engine wrote no picture for " + in);
             Files.move(scratch, target.toPath(), StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
             scratch = null;
-            out.println("wrote " + target + " (" + result.getWidth() + "x" + result.getHeight() + ", " + ms + " ms)");
+            out.println("wrote " + target + " (" + result[0] + "x" + result[1] + ", " + ms + " ms)");
         } catch (IOException e) {
             throw new Failure(EXIT_FAILED, "cannot write " + args[1] + ": " + e.getMessage());
         } catch (RuntimeException e) {
