@@ -175,13 +175,16 @@ class Subject {
         std::unique_lock<std::mutex> l(mArmLock);
         if (!mArmed || mArmedCallback != callback) return;
         mArmed = false;
-        ++mMadeInside[static_cast<int>(mArmedAction)][static_cast<int>(callback)];
         if (mArmedAction == Action::kRelease) {
             mReleased = true;
             l.unlock();
             release();
+            // Counted once the release has returned: the test may delete the processor from then on.
+            l.lock();
+            ++mMadeInside[static_cast<int>(Action::kRelease)][static_cast<int>(callback)];
             return;
         }
+        ++mMadeInside[static_cast<int>(Action::kDelete)][static_cast<int>(callback)];
         mDelete = DeleteState::kEntered;
         mArmChanged.notify_all();
         mArmChanged.wait(l, [&] { return mDelete == DeleteState::kGo; });
@@ -487,10 +490,13 @@ class ManagerSubject : public Subject {
         mRig.reset(new mgr::Rig(10, kCameraW, kCameraH, kCameraW, kCameraH, nullptr));
         began();
         // The frame listener and the error report release the manager they were given from inside, or
-        // drop the caller's only reference to it. (A callback runs while the manager lives: its render
-        // thread and converter hold it.)
-        OpenGLManager* manager = mRig->manager.get();
-        const auto release = [manager] { manager->release(); };
+        // drop the caller's only reference to it. A release holds the manager while it runs, as an
+        // application's listener would: destroy() may drop the caller's reference meanwhile (a delivery
+        // may still be under way when the rig's release returns).
+        const android::wp<OpenGLManager> manager = mRig->manager;
+        const auto release = [manager] {
+            if (const android::sp<OpenGLManager> held = manager.promote()) held->release();
+        };
         const auto drop = [this] { mRig->manager.clear(); };
         mRig->listener.hook = [this, release, drop] { inCallback(Callback::kResult, release, drop); };
         mRig->listener.errorHook = [this, release, drop] { inCallback(Callback::kError, release, drop); };
