@@ -13,6 +13,7 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/text/StringHelper.h"
+#include "processor/loop/JavaSurfaces.h"
 #include "processor/loop/PictureRequests.h"
 
 namespace {
@@ -199,11 +200,7 @@ int VexEffectProcessor::setPreviewTarget(const android::sp<ANativeWindow>& windo
 
 int VexEffectProcessor::setRecordingSurface(JNIEnv* env, jobject surface) {
     ALOGD("%s:", "setRecordingSurface");
-    // Null for a null Surface or one without a native surface: recording stops.
-    android::sp<android::IGraphicBufferProducer> producer;
-    android::sp<android::Surface> window = android::android_view_Surface_getSurface(env, surface);
-    if (window != nullptr) producer = window->getIGraphicBufferProducer();
-    setRecordingSurface(producer);
+    setRecordingSurface(JavaSurfaces::producerOf(env, surface));
     return kOk;
 }
 

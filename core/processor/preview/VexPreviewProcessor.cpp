@@ -19,6 +19,7 @@
 #include "platform/device/Platform.h"
 #include "platform/window/FedCameraWindow.h"
 #include "platform/window/WindowBuffers.h"
+#include "processor/loop/JavaSurfaces.h"
 #include "processor/loop/PictureRequests.h"
 
 namespace {
@@ -343,11 +344,7 @@ int VexPreviewProcessor::setPreviewTarget(const android::sp<ANativeWindow>& wind
 
 int VexPreviewProcessor::setRecordingSurface(JNIEnv* env, jobject surface) {
     ALOGD("%s", "setRecordingSurface");
-    // Null for a null Surface or one without a native surface: recording stops.
-    android::sp<android::IGraphicBufferProducer> producer;
-    android::sp<android::Surface> window = android::android_view_Surface_getSurface(env, surface);
-    if (window != nullptr) producer = window->getIGraphicBufferProducer();
-    return setRecordingSurface(producer);
+    return setRecordingSurface(JavaSurfaces::producerOf(env, surface));
 }
 
 int VexPreviewProcessor::setRecordingSurface(const android::sp<android::IGraphicBufferProducer>& producer) {

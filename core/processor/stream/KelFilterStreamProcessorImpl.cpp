@@ -12,6 +12,7 @@
 #include "PxImage.h"
 #include "platform/Status.h"
 #include "platform/text/StringHelper.h"
+#include "processor/loop/JavaSurfaces.h"
 
 // What makes this processor differ from the other streaming processors: the tables below. The
 // results (JPEG with an EXIF Orientation) and getGraphicBuffer are in KelFilterStreamResults.cpp.
@@ -275,12 +276,7 @@ int KelFilterStreamProcessorImpl::setPreviewTarget(const android::sp<ANativeWind
 
 int KelFilterStreamProcessorImpl::setRecordingSurface(JNIEnv* env, jobject surface) {
     ALOGD("%s:", "setRecordingSurface");
-    // Null for a null Surface or one without a native surface: recording stops.
-    android::sp<android::IGraphicBufferProducer> producer;
-    android::sp<android::Surface> window =
-        env != nullptr ? android::android_view_Surface_getSurface(env, surface) : nullptr;
-    if (window != nullptr) producer = window->getIGraphicBufferProducer();
-    setRecordingSurface(producer);
+    setRecordingSurface(JavaSurfaces::producerOf(env, surface));
     return kOk;
 }
 
