@@ -29,6 +29,10 @@ class EglSnapShot : public virtual android::RefBase {
     /// A record of the picture that fits maxTextureSize(): the centre window, cut at an even offset, or a
     /// wrap of the whole picture when it fits. The caller destroys it; null for null. GL thread.
     static PxImage* cropImageSupportedSize(const PxImage* image);
+    /// Makes the output image (of outputType) and the input image that takePicture draws a picture of
+    /// width x height in fourcc with, in the calling thread's pool (EglImagePool::Use), and leaves them
+    /// there for it; nothing without a pool. GL thread, the pool's context current.
+    static void makePictureImages(void* eglDisplay, int width, int height, int fourcc, EglImage::IMAGE_TYPE outputType);
 
     static android::sp<EglSnapShot> create(void* eglDisplay, int width, int height,
                                            android::sp<ImageConverter>& converter, EglImage::IMAGE_TYPE outputType);

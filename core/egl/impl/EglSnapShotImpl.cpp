@@ -158,6 +158,24 @@ PxImage* EglSnapShotImpl::cropImageSupportedSize(const PxImage* image) {
     return crop.release();
 }
 
+void EglSnapShot::makePictureImages(void* eglDisplay, int width, int height, int fourcc,
+                                    EglImage::IMAGE_TYPE outputType) {
+    if (EglImagePool::current() == nullptr || width < 1 || height < 1) return;
+    Scoped8kTextures mode8k;
+    const EGLDisplay display = static_cast<EGLDisplay>(eglDisplay);
+    const int max = EglSnapShotImpl::maxTextureSize();
+    // The target as initialize fits it, the input as takePicture cuts the picture.
+    int targetWidth = 0, targetHeight = 0, inputWidth = 0, inputHeight = 0, x = 0, y = 0;
+    EglSnapShotImpl::fitSize(width, height, max, &targetWidth, &targetHeight);
+    EglSnapShotImpl::cropWindow(width, height, max, &inputWidth, &inputHeight, &x, &y);
+    int status = kOk;
+    android::sp<EglImage> target = makeImage(display, outputType, targetWidth, targetHeight, kPxFourccRGBA, &status);
+    dropImage(target);
+    android::sp<EglImage> input = makeImage(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, inputWidth, inputHeight,
+                                            inputFormatFor(static_cast<uint32_t>(fourcc)), &status);
+    dropImage(input);
+}
+
 int EglSnapShotImpl::initialize() {
     Scoped8kTextures mode8k;
     int width = mWidth, height = mHeight;

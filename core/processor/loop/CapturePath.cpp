@@ -80,6 +80,12 @@ int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg
         return kErrorBadArgument;
     }
     const unsigned int byteCount = static_cast<unsigned int>(size);
+    // The render thread makes the picture's images while it is read and decoded: fresh image memory
+    // costs about as long as the decode.
+    int32_t width = 0, height = 0;
+    const uint64_t hint = PxImage_readJpegHeader(jpeg, static_cast<int32_t>(byteCount), &width, &height) == kPxOk
+                              ? hintPicture(width, height)
+                              : 0;
     std::unique_ptr<CaptureOrder> order(new CaptureOrder());
     order->mode = kModePicture;
     order->arg = arg;
@@ -105,6 +111,7 @@ int CapturePath::preparePicture(const unsigned char* jpeg, int64_t size, int arg
     const int result = order->picture == nullptr
                            ? kPxNoMemory
                            : PxImage_decodeFromJpeg(order->picture.get(), jpeg, static_cast<int32_t>(byteCount));
+    withdrawHint(hint);
     if (result < 0) {
         ALOGE("Failed to decode the jpeg image! Returned %d", result);
         return result;
@@ -122,6 +129,44 @@ void CapturePath::requestPicture(std::unique_ptr<CaptureOrder> order) {
 bool CapturePath::hasPending() {
     std::lock_guard<std::mutex> lock(mLock);
     return mPending != nullptr;
+}
+
+void CapturePath::setWake(std::function<void()> wake) {
+    mWake = std::move(wake);
+}
+
+uint64_t CapturePath::hintPicture(int width, int height) {
+    if (width < 1 || height < 1) return 0;
+    uint64_t id;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        id = ++mHintCount;
+        mHint = {id, width, height};
+    }
+    if (mWake) mWake();
+    return id;
+}
+
+void CapturePath::withdrawHint(uint64_t id) {
+    if (id == 0) return;
+    std::lock_guard<std::mutex> lock(mLock);
+    // A later picture's hint stays.
+    if (mHint.id == id) mHint = SizeHint();
+}
+
+void CapturePath::makeHintedImages(EGLDisplay display, bool hasListener) {
+    mImages.trim();
+    SizeHint hint;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        hint = mHint;
+        mHint = SizeHint();
+    }
+    if (hint.id == 0 || !hasListener) return;
+    EglImagePool::Use images(&mImages);
+    drainErrors();
+    EglSnapShot::makePictureImages(display, hint.width, hint.height, static_cast<int>(kPxFourccNV21),
+                                   mPolicy.targetType);
 }
 
 std::unique_ptr<CaptureOrder> CapturePath::takePending(bool hasListener) {
@@ -261,6 +306,7 @@ void CapturePath::releaseGL() {
 void CapturePath::clear() {
     std::lock_guard<std::mutex> lock(mLock);
     mPending.reset();
+    mHint = SizeHint();
     pruneLocked();
 }
 

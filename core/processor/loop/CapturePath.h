@@ -87,11 +87,28 @@ class CapturePath {
     void requestPreview(int mode, int arg);
     /// Caller: reads the EXIF block and segments of a supplied JPEG and decodes it. 0 with *order
     /// filled (mode 1, arg); the decoder's negative result (logged), or kErrorBadArgument for no bytes or a
-    /// size the decoder cannot take.
+    /// size the decoder cannot take. While it decodes, the picture's size read from its header stands as
+    /// the latest size hint and the render thread is woken for it (see makeHintedImages); the hint is
+    /// withdrawn when the decode ends.
     int preparePicture(const unsigned char* jpeg, int64_t size, int arg, std::unique_ptr<CaptureOrder>* order);
     /// Caller: makes a prepared picture the pending request.
     void requestPicture(std::unique_ptr<CaptureOrder> order);
     bool hasPending();
+    /// Before the first request: how a size hint wakes the render thread (none: it waits for its pass).
+    void setWake(std::function<void()> wake);
+    /// Caller, before a picture of width x height is decoded: the latest size hint, for the render thread
+    /// to make that picture's images at its next pass (woken). Its id (0 for a size below 1 x 1).
+    uint64_t hintPicture(int width, int height);
+    /// Caller: withdraws the hint of id unless a later one replaced it; images already made stay in the
+    /// pool for the next picture, a second at most. 0 is ignored.
+    void withdrawHint(uint64_t id);
+    /// Any thread: the memory of the images the capture path holds, in bytes (see EglImagePool::heldBytes).
+    size_t heldImageBytes() { return mImages.heldBytes(); }
+
+    /// Render thread, every pass, its context current: lets go of kept images unused for a second and,
+    /// while a listener is set, makes the snapshot's images for the size hint of a picture being decoded,
+    /// so that its serve finds them made. Without a listener the hint is dropped.
+    void makeHintedImages(EGLDisplay display, bool hasListener);
 
     /// Render thread, every pass: lets go of kept images unused for a second and of finished jobs, and
     /// hands out the pending request to serve now (null: none; without a listener it stays pending).
@@ -131,9 +148,19 @@ class CapturePath {
     void dropJob(Job* job);
     void pruneLocked();
 
+    /// The size of a picture being decoded, for the render thread to make its images meanwhile.
+    struct SizeHint {
+        uint64_t id = 0;  // 0: none
+        int width = 0;
+        int height = 0;
+    };
+
     const Policy mPolicy;
+    std::function<void()> mWake;  // set before the first request
     std::mutex mLock;
     std::unique_ptr<CaptureOrder> mPending;
+    SizeHint mHint;
+    uint64_t mHintCount = 0;
     std::list<std::shared_ptr<Job>> mJobs;      // a job being finished also holds itself
     android::sp<EglSnapShot> mSnapshot;         // render thread only
     android::sp<EglSnapShot> mPictureSnapshot;  // render thread only

@@ -24,7 +24,10 @@ CameraPipeline::CameraPipeline(const Policy& policy, CameraFeed* feed)
       mSelector(policy.selection),
       mCaptures(policy.capture),
       mRecorder(policy.recording),
-      mConverter(ImageConverter::createAsyncConverter()) {}
+      mConverter(ImageConverter::createAsyncConverter()) {
+    // A picture's size known before its decode is made at the next pass.
+    mCaptures.setWake([this] { mThread.wake(); });
+}
 
 CameraPipeline::~CameraPipeline() {
     // The render thread calls into this pipeline: it ends first.
@@ -327,6 +330,8 @@ bool CameraPipeline::takeUpChanges() {
 }
 
 RenderClient::LatchResult CameraPipeline::latchCamera(bool first) {
+    // Every pass that has its context current, also one that then finds no new frame.
+    mCaptures.makeHintedImages(mOutput.display(), mListener != nullptr && mListener->has());
     LatchResult result = LATCH_FRAME;
     if (mFeed != nullptr) {
         if (mFeed->latchFedFrame(mCameraTransform)) mHasCameraTransform = true;
