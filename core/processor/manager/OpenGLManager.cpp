@@ -1174,6 +1174,10 @@ OpenGLManager::OpenGLManager() : mImpl(new Impl()) {}
 OpenGLManager::~OpenGLManager() {
     ALOGD("Destroying OpenGLManager...");
     mImpl->release();
+    // Nothing reaches the picture listener once the manager is gone, also when it goes from inside that
+    // listener's callback with error reports left to deliver after it (the relay outlives the manager
+    // until the delivery returns).
+    mImpl->setOnPictureListener(nullptr);
     mImpl.clear();
 }
 
