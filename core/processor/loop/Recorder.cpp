@@ -132,9 +132,11 @@ bool Recorder::initializeCopyProgram(int previewSurfaceType, int previewWidth, i
         std::lock_guard<std::mutex> lock(mLock);
         mCopyProgram = copy;
     }
-    mCopyProgram->setCameraGeometryType(EglProgramManager::GEOMETRY_TYPE_FLIP, 0);
-    mCopyProgram->setCameraGeometry(previewWidth, previewHeight, 0, 0);
-    mCopyProgram->setPreviewGeometry(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_PREVIEW);
+    // Made for the preview's size; every copy sets its own state before it draws.
+    DrawState()
+        .camera(previewWidth, previewHeight)
+        .target(previewWidth, previewHeight, EglProgramManager::DRAW_TYPE_PREVIEW)
+        .applyTo(*mCopyProgram);
     if (mCopyProgram->initialize(kCopyCameraMode, true) != kOk) {
         ALOGE("EGL: Copy program could not be loaded.");
         return false;
@@ -293,7 +295,10 @@ int Recorder::initializeRecordingLocked(const Frame& frame, int* previewWidth, i
             initializeFrameBuffer(mCameraWidth, mCameraHeight, width, height);
             if (mCopyProgram != nullptr) {
                 // The clip coordinates below are made for the preview's size.
-                mCopyProgram->setPreviewGeometry(width, height, EglProgramManager::DRAW_TYPE_PREVIEW);
+                DrawState()
+                    .camera(width, height)
+                    .target(width, height, EglProgramManager::DRAW_TYPE_PREVIEW)
+                    .applyTo(*mCopyProgram);
             }
         }
     }
