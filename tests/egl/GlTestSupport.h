@@ -16,7 +16,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
-#include <png.h>
+#include "support/RgbaPng.h"
 
 #include "PxImage.h"
 #include "egl/EglEnvironment.h"
@@ -74,12 +74,7 @@ inline Picture quadrantCamera() {
 
 /// Writes the picture as an RGBA PNG, its row 0 as the file's first row; true on success.
 inline bool writePng(const Picture& p, const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.pixels.data(), 0, nullptr) != 0;
+    return support::writeRgbaPng(reinterpret_cast<const uint8_t*>(p.pixels.data()), p.width, p.height, path);
 }
 
 /// Writes the frame-buffer picture (row 0 = bottom) as a PNG seen the way a screen shows it (top row

@@ -1,7 +1,7 @@
 // A capture draws with a state of its own (its target's size, its draw type, camera 0 upright), and the
 // preview draw that follows sets the preview's state whole again: after a snapshot, a screenshot or a
 // picture of another size, every preview frame shows the camera where the geometry puts it.
-#include <png.h>
+#include "support/RgbaPng.h"
 
 #include "ManagerRig.h"
 
@@ -13,12 +13,7 @@ const rig::Quadrants kPicture = {{{20, 180, 200}, {200, 100, 20}, {120, 20, 160}
 constexpr int kGrid = 8;  // sample points per row and column, at the centres of the cells
 
 void savePng(const vexhost::ScreenFrame& f, const std::string& name) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(f.width);
-    image.height = static_cast<png_uint_32>(f.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_image_write_to_file(&image, (::testing::TempDir() + name + ".png").c_str(), 0, f.rgba.data(), 0, nullptr);
+    support::writeRgbaPng(f.rgba.data(), f.width, f.height, ::testing::TempDir() + name + ".png");
 }
 
 // The camera picture fills the preview; the back camera (and the first of two) is shown upright, the

@@ -3,7 +3,7 @@
 // where a model point lands in an output of any size, and a PNG writer for looking at frames.
 // Thread: the test's thread; the listener is filled on the processor's converter thread.
 #pragma once
-#include <png.h>
+#include "support/RgbaPng.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +48,7 @@ inline Frame fromJpeg(const std::vector<uint8_t>& bytes) {
 
 /// Writes f as a PNG into the working folder (the build folder), for looking at.
 inline void saveForViewing(const Frame& f, const std::string& name) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(f.width);
-    image.height = static_cast<png_uint_32>(f.height);
-    image.format = PNG_FORMAT_RGBA;
-    EXPECT_NE(0, png_image_write_to_file(&image, name.c_str(), 0, f.rgba.data(), 0, nullptr)) << name;
+    EXPECT_TRUE(support::writeRgbaPng(f.rgba.data(), f.width, f.height, name)) << name;
 }
 
 /// Where model point p (the face's model units) lands in an output of width x height, y down: the

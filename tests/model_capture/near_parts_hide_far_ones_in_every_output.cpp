@@ -65,11 +65,7 @@ std::string square(const char* material, int firstVertex, int normal, float half
 
 void writePixel(const std::filesystem::path& path, const rig::Rgb& c) {
     const uint8_t pixel[4] = {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b), 255};
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = image.height = 1;
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_NE(0, png_image_write_to_file(&image, path.c_str(), 0, pixel, 0, nullptr));
+    ASSERT_TRUE(support::writeRgbaPng(pixel, 1, 1, path.string()));
 }
 
 // The package on disk: "<root>/assets/depth/sticker.json" and the model folder beside it; the same

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include <GLES2/gl2.h>
-#include <png.h>
+#include "support/RgbaPng.h"
 #include <vexhost/Screen.h>
 
 #include "ProcessorRig.h"
@@ -271,12 +271,7 @@ inline bool sameMatrix(const float* a, const float* b) {
 
 /// Writes RGBA pixels (top row first) as a PNG; true on success.
 inline bool writePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    return support::writeRgbaPng(rgba.data(), width, height, path);
 }
 
 // --- A running pipeline -----------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // all show the frame's own columns at their places, out to its last one, with no band of padding; a
 // supplied picture is drawn whole beside the cropped camera. The board comes from VEX_TEST_BOARD (the
 // vendor is worked out once per process).
-#include <png.h>
+#include "support/RgbaPng.h"
 
 #include <cstdlib>
 #include <string>
@@ -106,13 +106,7 @@ std::string disagreement(const std::vector<uint8_t>& rgba, int w, int h, int pic
 void saveForViewing(const std::vector<uint8_t>& rgba, int w, int h, const std::string& name) {
     const char* folder = std::getenv("VEX_EFFECTS_SAVE");
     if (folder == nullptr) return;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    EXPECT_NE(0,
-              png_image_write_to_file(&image, (std::string(folder) + "/" + name).c_str(), 0, rgba.data(), 0, nullptr));
+    EXPECT_TRUE(support::writeRgbaPng(rgba.data(), w, h, std::string(folder) + "/" + name));
 }
 
 // Takes screen frames until one of the size agrees with the geometry; the last one is kept in seen.

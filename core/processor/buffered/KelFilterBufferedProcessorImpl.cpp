@@ -44,6 +44,19 @@ bool isYuv(uint32_t fourcc) {
     return false;
 }
 
+// The format a picture of fourcc is drawn from: its own where the device takes it natively in an image,
+// else the one the device prefers for its kind.
+uint32_t drawnFormat(uint32_t fourcc) {
+    if (Platform::isNativeInputFormat(static_cast<int>(fourcc))) return fourcc;
+    return static_cast<uint32_t>(Platform::getPreferredInputFormat(isYuv(fourcc)));
+}
+
+// Pictures are drawn at even sizes: the chroma plane of an odd size already covers the added column and
+// row.
+int evenSide(int side) {
+    return side + (side & 1);
+}
+
 // The fourcc as its four characters, for "%4.4s".
 struct FourccText {
     explicit FourccText(uint32_t fourcc) { memcpy(text, &fourcc, sizeof(fourcc)); }
@@ -409,11 +422,25 @@ int KelFilterBufferedProcessorImpl::doProcessNV21(const uint8_t* nv21, int width
     });
 }
 
+void KelFilterBufferedProcessorImpl::makePictureImages(int width, int height) {
+    std::lock_guard<std::mutex> lock(mGLLock);
+    if (!mReady || mSurface == nullptr || mSurface->bindSurface() != kOk) return;
+    const int w = evenSide(width);
+    const int h = evenSide(height);
+    void* display = mEnvironment->getEGLDisplay();
+    switch8KTextures(true);
+    mImages.give(mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA)));
+    mImages.give(
+        mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, static_cast<int>(drawnFormat(kPxFourccNV21))));
+    switch8KTextures(false);
+    mSurface->unbindSurface();
+    mIdleTimer.arm(std::chrono::milliseconds(EglImagePool::kIdleMs));
+}
+
 int KelFilterBufferedProcessorImpl::drawNV21(const uint8_t* nv21, int width, int height, const CopyOut& copyOut) {
     if (nv21 == nullptr || width < 1 || height < 1) return kErrorInvalidSize;
-    // Drawn at even sizes: the chroma plane of an odd size already covers the added column and row.
-    const int pw = width + (width & 1);
-    const int ph = height + (height & 1);
+    const int pw = evenSide(width);
+    const int ph = evenSide(height);
     const bool even = pw == width && ph == height;
     if (PxImage_requiredSize(pw, ph, kPxFourccRGBA) < 0) return kErrorInvalidSize;
 
@@ -437,9 +464,8 @@ int KelFilterBufferedProcessorImpl::drawNV21(const uint8_t* nv21, int width, int
         memcpy(image->data + static_cast<size_t>(pw) * ph, nv21 + lumaSize, chromaSize);
     }
 
-    uint32_t format = image->fourcc;
-    if (!Platform::isNativeInputFormat(static_cast<int>(format))) {
-        format = static_cast<uint32_t>(Platform::getPreferredInputFormat(isYuv(format)));
+    const uint32_t format = drawnFormat(image->fourcc);
+    if (!Platform::isNativeInputFormat(static_cast<int>(image->fourcc))) {
         ALOGE("Input format '%4.4s' is not a native format for EglImage: Conversion required to %4.4s",
               FourccText(image->fourcc).text, FourccText(format).text);
     }

@@ -77,6 +77,10 @@ class KelFilterBufferedProcessorImpl : public KelFilterBufferedProcessor {
     int renderPass(const PxImage& input, int w, int h, int format, bool maskAlpha, const CopyOut& copyOut);
     /// renderPass under the GL lock, between binding and unbinding the GL environment.
     int drawBound(const PxImage& input, int w, int h, int format, bool maskAlpha, const CopyOut& copyOut);
+    /// Makes the target and input images a width x height NV21 picture is drawn with (at drawNV21's
+    /// size and format) and leaves them in the pool for its draw; nothing when the GL environment cannot
+    /// be bound.
+    void makePictureImages(int width, int height);
     /// NV21 as doProcessNV21 takes it, drawn at even sizes, to copyOut. 0, -3 or -7.
     int drawNV21(const uint8_t* nv21, int width, int height, const CopyOut& copyOut);
     /// A JPEG picture decoded as NV21 (cut to its centre when larger than GL can draw) through the

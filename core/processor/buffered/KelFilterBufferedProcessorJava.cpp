@@ -14,7 +14,6 @@
 
 #include "PxImage.h"
 #include "platform/Status.h"
-#include "platform/device/Platform.h"
 #include "platform/image/PxImagePtr.h"
 #include "processor/buffered/JavaSupport.h"
 #include "processor/buffered/KelFilterBufferedProcessorImpl.h"
@@ -134,24 +133,7 @@ void KelFilterBufferedProcessorImpl::processFile(JNIEnv* env, jstring inputPath,
         int loaded = kPxOk;
         std::thread decoding([&] { loaded = PxImage_loadFromFile(source.get(), input.get()); });
         const int limit = sized ? pictureLimit() : 0;
-        if (sized && width > 0 && height > 0 && width <= limit && height <= limit) {
-            std::lock_guard<std::mutex> lock(mGLLock);
-            if (mReady && mSurface != nullptr && mSurface->bindSurface() == kOk) {
-                // At the even size and in the input format that drawNV21 draws with.
-                const int w = width + (width & 1), h = height + (height & 1);
-                const int format = Platform::isNativeInputFormat(static_cast<int>(kPxFourccNV21))
-                                       ? static_cast<int>(kPxFourccNV21)
-                                       : Platform::getPreferredInputFormat(true);
-                void* display = mEnvironment->getEGLDisplay();
-                switch8KTextures(true);
-                mImages.give(
-                    mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_OUTPUT, w, h, static_cast<int>(kPxFourccRGBA)));
-                mImages.give(mImages.take(display, EglImage::IMAGE_TYPE_EGLIMAGE_INPUT, w, h, format));
-                switch8KTextures(false);
-                mSurface->unbindSurface();
-                mIdleTimer.arm(std::chrono::milliseconds(EglImagePool::kIdleMs));
-            }
-        }
+        if (sized && width > 0 && height > 0 && width <= limit && height <= limit) makePictureImages(width, height);
         decoding.join();
         if (loaded != kPxOk) {
             javaio::throwException(env, javaio::kRuntime,

@@ -345,8 +345,7 @@ RenderClient::LatchResult CameraPipeline::latchCamera(bool first) {
         result = mInput.latch(mPreviewStopped, first, mCameraTransform);
         if (mInput.bound() != nullptr) mHasCameraTransform = true;
     }
-    // Filters that draw the camera themselves read the latched frame's transform from the program.
-    if (mHasCameraTransform && mProgram != nullptr) mProgram->setPreviewTransformMatrix(mCameraTransform);
+    // The latched frame's transform reaches the program with the state of each draw.
     return result;
 }
 
