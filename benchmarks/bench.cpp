@@ -130,6 +130,8 @@ JNIEnv* javaEnv() {
 class Offline {
   public:
     Offline() {
+        // The Java VM starts here rather than inside the first timed call.
+        javaEnv();
         mProcessor.initialize();
         mProcessor.setEffect(kTable);
     }

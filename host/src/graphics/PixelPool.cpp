@@ -5,9 +5,10 @@
 #include <string.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,12 +30,28 @@ constexpr std::chrono::milliseconds kLookEvery(50);
 // set up and drawn into, rather than by the first write into each page.
 constexpr size_t kFaultInFrom = size_t(8) << 20;
 
-// Faults in the pages of a block without changing its bytes (safe while its buffer writes to it).
+// Faults in the pages of a block without changing its bytes (safe while its buffer writes to it). On
+// x86-64 a locked add of zero to a byte of each page does it: a page fault holds nothing that other
+// threads wait for. Asking the kernel to populate a range holds the process's memory map for the whole
+// call, stopping every thread that maps or unmaps memory meanwhile (every large allocation does), so
+// elsewhere that is done a huge page at a time.
 void faultIn(uint8_t* block, size_t bytes) {
+#if defined(__x86_64__)
+    constexpr size_t kPage = 4096;
+    // Atomic in the processor, so a write of the buffer's own to the same byte is never lost; written in
+    // assembly, as the language has no atomic access to memory that plain writes also reach.
+    for (size_t at = 0; at < bytes; at += kPage) asm volatile("lock addb $0, %0" : "+m"(block[at]));
+#else
     constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    constexpr uintptr_t kStep = uintptr_t(2) << 20;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    while (at < end) {
+        const uintptr_t next = std::min(end, (at + kStep) & ~(kStep - 1));
+        if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0) return;
+        at = next;
+    }
+#endif
 }
 
 struct Fresh {
