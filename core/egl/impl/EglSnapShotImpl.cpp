@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <system_error>
 
 #include <GLES2/gl2.h>
 #include <log/log.h>
@@ -56,6 +58,17 @@ uint32_t inputFormatFor(uint32_t fourcc) {
     // Every device takes RGBA, whatever it prefers.
     if (!Platform::isNativeInputFormat(static_cast<int>(preferred))) preferred = kPxFourccRGBA;
     return preferred;
+}
+
+// From this size on, the record a picture is read back into has its pages faulted in on another thread
+// while the picture is drawn: faulted in by the copy itself, fresh pages cost several times the copy.
+constexpr size_t kFaultInAheadFrom = size_t(8) << 20;
+
+// Faults in the pages of a zeroed block that nobody uses yet by writing a zero into each: unlike asking
+// the kernel to populate the range, a fault holds nothing that other threads mapping memory wait for.
+void faultIn(uint8_t* block, size_t bytes) {
+    constexpr size_t kPage = 4096;
+    for (size_t at = 0; at < bytes; at += kPage) reinterpret_cast<volatile uint8_t*>(block)[at] = 0;
 }
 
 // A graphic-buffer image of the calling thread's pool (see EglImagePool) when it has one, else a new one;
@@ -199,6 +212,8 @@ int EglSnapShotImpl::initialize() {
 void EglSnapShotImpl::release() {
     dropImage(mOutput);
     for (android::sp<EglImage>& input : mInputs) dropImage(input);
+    if (mReadBackPages.valid()) mReadBackPages.wait();
+    mReadBack.reset();
 }
 
 int EglSnapShotImpl::uploadInput(const PxImage& view, int unit, bool second) {
@@ -249,6 +264,7 @@ int EglSnapShotImpl::takePicture(const PxImage* base, const PxImage* pip, const 
         // The caller's target and camera textures come back once the picture is drawn.
         CallerBindings callerTarget;
         CallerCameraTextures callerCameras;
+        prepareReadBack(true);
         if (baseView->data != nullptr) {
             result = uploadInput(*baseView, EglProgramManager::TEXTURE_UNIT_CAMERA, false);
             if (result != kOk) return fail(result);
@@ -322,34 +338,64 @@ int EglSnapShotImpl::snapShot(android::sp<EglProgramManager>& manager, OnFrameLi
     return result;
 }
 
+void EglSnapShotImpl::prepareReadBack(bool faultInNow) {
+    if (mReadBackPages.valid()) mReadBackPages.wait();
+    mReadBack.reset(PxImage_createNew(mWidth, mHeight, kPxFourccRGBA));
+    if (mReadBack == nullptr || !faultInNow || static_cast<size_t>(mReadBack->size) < kFaultInAheadFrom) return;
+    uint8_t* const pixels = mReadBack->data;
+    const size_t bytes = static_cast<size_t>(mReadBack->size);
+    try {
+        mReadBackPages = std::async(std::launch::async, [pixels, bytes] { faultIn(pixels, bytes); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the copy faults the pages in itself.
+    }
+}
+
+PxImage* EglSnapShotImpl::readBack() {
+    if (mReadBack == nullptr || mReadBack->width != mWidth || mReadBack->height != mHeight) prepareReadBack(false);
+    if (mReadBackPages.valid()) mReadBackPages.get();
+    PxImagePtr packed = std::move(mReadBack);
+    if (packed == nullptr) {
+        ALOGE("EGL: Image allocation failed: %dx%d %4.4s", mWidth, mHeight, "RGBA");
+        return nullptr;
+    }
+    // The drawn rows are copied straight out of the graphic buffer's padded rows, under a lock for
+    // reading only: no packed copy of the whole buffer on the way.
+    const int read = readImageRows(*mOutput, [&](const PxImage& view, int rowBytes) {
+        if (view.width != mWidth || view.height != mHeight || view.data == nullptr) return kErrorIncomplete;
+        const auto copyRows = [&](uint8_t* to) {
+            const size_t row = static_cast<size_t>(mWidth) * 4;
+            for (int y = 0; y < mHeight; ++y) memcpy(to + row * y, view.data + static_cast<size_t>(rowBytes) * y, row);
+        };
+        if (view.fourcc == kPxFourccRGBA) {
+            copyRows(packed->data);
+            return kOk;
+        }
+        // Another byte order: converted from packed rows.
+        PxImagePtr rows(PxImage_createNew(mWidth, mHeight, view.fourcc));
+        if (rows == nullptr) return kErrorNoResources;
+        copyRows(rows->data);
+        return PxImage_convert(rows.get(), packed.get()) == 0 ? kOk : kErrorIncomplete;
+    });
+    if (read != kOk) {
+        ALOGE("EGL: Can't access this FBO's pixels");
+        return nullptr;
+    }
+    return packed.release();
+}
+
 int EglSnapShotImpl::readAndPost(OnFrameListener& listener, long long timestamp) {
     int result = kOk;
     PxImagePtr image;
-    {
+    if (mOutput != nullptr) {
         ATRACE_NAME("VX-TAKEPICTURE_GETIMAGE");
-        if (mOutput != nullptr) image.reset(mOutput->getImageData());
+        image.reset(readBack());
+    } else {
+        ALOGE("EGL: Can't access this FBO's pixels");
     }
     if (image == nullptr) {
-        ALOGE("EGL: Can't access this FBO's pixels");
         result = kErrorGL;
-    } else if (image->external != 0) {
-        // A view into the graphic buffer, which release() is about to free: copy it first.
-        PxImagePtr copy(PxImage_createNew(mWidth, mHeight, kPxFourccRGBA));
-        if (copy == nullptr) {
-            ALOGE("EGL: Image allocation failed: %dx%d %4.4s", mWidth, mHeight, "RGBA");
-            result = kErrorGL;
-        } else {
-            ATRACE_NAME("VX-TAKEPICTURE_CONVERT");
-            const int status = PxImage_convert(image.get(), copy.get());
-            if (status != 0) {
-                ALOGE("EGL: Image copy failed (%d): %dx%d", status, mWidth, mHeight);
-                copy.reset();
-                result = kErrorGL;
-            }
-        }
-        image = std::move(copy);
-    }
-    if (image != nullptr) {
+    } else {
         ATRACE_NAME("VX-TAKEPICTURE_CONVERTANDPOST");
         // The converter takes the picture over whatever it answers.
         if (mConverter == nullptr || mConverter->convertAndPost(image.release(), listener, timestamp, true) != 0) {

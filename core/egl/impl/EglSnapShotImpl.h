@@ -1,10 +1,12 @@
 // The EglSnapShot of the engine. Thread: the render thread; the lock guards the images.
 #pragma once
+#include <future>
 #include <mutex>
 
 #include <EGL/egl.h>
 
 #include "egl/EglSnapShot.h"
+#include "platform/image/PxImagePtr.h"
 
 class EglSnapShotImpl : public EglSnapShot {
   public:
@@ -35,6 +37,11 @@ class EglSnapShotImpl : public EglSnapShot {
   private:
     // The input image of one camera on its unit; 0 or the image layer's code.
     int uploadInput(const PxImage& view, int unit, bool second);
+    // Makes the packed record the output is read back into; for a picture its pages are faulted in on
+    // another thread while the picture is drawn.
+    void prepareReadBack(bool faultInNow);
+    // The output's pixels as a packed RGBA record of the output's size; null when they cannot be read.
+    PxImage* readBack();
 
     android::sp<EglImage> mOutput;
     android::sp<EglImage> mInputs[2];
@@ -44,4 +51,6 @@ class EglSnapShotImpl : public EglSnapShot {
     EglImage::IMAGE_TYPE mOutputType;
     std::mutex mLock;
     android::sp<ImageConverter> mConverter;
+    PxImagePtr mReadBack;
+    std::future<void> mReadBackPages;  // done once mReadBack's pages are faulted in
 };
