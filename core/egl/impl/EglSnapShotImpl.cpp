@@ -362,20 +362,14 @@ PxImage* EglSnapShotImpl::readBack() {
     // The drawn rows are copied straight out of the graphic buffer's padded rows, under a lock for
     // reading only: no packed copy of the whole buffer on the way.
     const int read = readImageRows(*mOutput, [&](const PxImage& view, int rowBytes) {
-        if (view.width != mWidth || view.height != mHeight || view.data == nullptr) return kErrorIncomplete;
-        const auto copyRows = [&](uint8_t* to) {
-            const size_t row = static_cast<size_t>(mWidth) * 4;
-            for (int y = 0; y < mHeight; ++y) memcpy(to + row * y, view.data + static_cast<size_t>(rowBytes) * y, row);
-        };
-        if (view.fourcc == kPxFourccRGBA) {
-            copyRows(packed->data);
-            return kOk;
+        if (view.width != mWidth || view.height != mHeight || view.data == nullptr || view.fourcc != kPxFourccRGBA) {
+            return kErrorIncomplete;
         }
-        // Another byte order: converted from packed rows.
-        PxImagePtr rows(PxImage_createNew(mWidth, mHeight, view.fourcc));
-        if (rows == nullptr) return kErrorNoResources;
-        copyRows(rows->data);
-        return PxImage_convert(rows.get(), packed.get()) == 0 ? kOk : kErrorIncomplete;
+        const size_t row = static_cast<size_t>(mWidth) * 4;
+        for (int y = 0; y < mHeight; ++y) {
+            memcpy(packed->data + row * y, view.data + static_cast<size_t>(rowBytes) * y, row);
+        }
+        return kOk;
     });
     if (read != kOk) {
         ALOGE("EGL: Can't access this FBO's pixels");
