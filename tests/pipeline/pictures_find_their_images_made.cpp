@@ -4,6 +4,7 @@
 // images made for a size that no picture came for, or came at another size, go a second after their
 // last use.
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "JpegBuilder.h"
@@ -19,6 +20,22 @@ bool holdsWithin(CapturePath& captures, const std::function<bool(size_t)>& bytes
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The pixels that show another colour than their quadrant's, away from the lines between the quadrants
+// (where the JPEG's blocks and halved chroma blend them): a row read at the wrong pitch shows here.
+int wrongPixels(const std::vector<uint8_t>& rgba, int width, int height) {
+    constexpr int kMargin = 8;
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        if (std::abs(y - height / 2) < kMargin) continue;
+        for (int x = 0; x < width; ++x) {
+            if (std::abs(x - width / 2) < kMargin) continue;
+            const rig::Rgb want = rig::expected(rig::kQuadrants, rig::quadrantOf(x, y, width, height));
+            wrong += !rig::near(rig::pixelAt(rgba, width, x, y), want);
+        }
+    }
+    return wrong;
 }
 
 struct Case {
@@ -45,10 +62,12 @@ TEST_P(HintedPictures, AreDrawnAtTheirSizeAndTheirImagesGoAfterASecond) {
     // No camera frame is pushed: the passes that find none make the images.
     const uint64_t hint = captures.hintPicture(c.hintW, c.hintH);
     ASSERT_NE(hint, 0u);
-    ASSERT_TRUE(holdsWithin(captures, [](size_t bytes) { return bytes > 0; })) << "the hinted images were not made";
+    // The target (an RGBA buffer and texture) and the input (a buffer of at least a byte a pixel and an
+    // RGBA texture), once both are made.
+    const size_t both = size_t(13) * c.hintW * c.hintH;
+    ASSERT_TRUE(holdsWithin(captures, [both](size_t bytes) { return bytes >= both; }))
+        << "the hinted images were not made: " << captures.heldImageBytes() << " bytes";
     const size_t hinted = captures.heldImageBytes();
-    // The target and input of the picture's pixels, each with a buffer and a texture of at least a byte a pixel.
-    EXPECT_GE(hinted, size_t(4) * c.hintW * c.hintH);
     captures.withdrawHint(hint);
 
     if (c.pictureW > 0) {
@@ -67,6 +86,7 @@ TEST_P(HintedPictures, AreDrawnAtTheirSizeAndTheirImagesGoAfterASecond) {
         EXPECT_TRUE(pipeline::writePng(result.rgba, result.width, result.height,
                                        std::string("hinted_picture_") + c.name + ".png"));
         EXPECT_EQ(rig::cornerQuadrants(result.rgba, result.width, result.height), rig::kUpright);
+        EXPECT_EQ(wrongPixels(result.rgba, result.width, result.height), 0);
         const size_t served = captures.heldImageBytes();
         if (c.pictureW == c.hintW && c.pictureH == c.hintH) {
             EXPECT_EQ(served, hinted) << "the picture made images of its own";
@@ -84,6 +104,8 @@ const Case kCases[] = {
     {"OddSize", 65, 47, 65, 47},
     {"AnotherSize", 64, 48, 80, 60},
     {"NoPicture", 64, 48, 0, 0},
+    // Padded rows, and a picture large enough that its read-back record's pages come in during the draw.
+    {"Large", 2050, 1100, 2050, 1100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, HintedPictures, ::testing::ValuesIn(kCases),
